@@ -1,0 +1,100 @@
+# Build helpers shared by every subsystem folder.
+
+set(SONAPICK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH
+    "Folder with the shared corpus of real files (tests skip without it)")
+
+add_library(sonapick_options INTERFACE)
+target_compile_options(sonapick_options INTERFACE -Wall -Wextra)
+if(SONAPICK_DEV)
+  target_compile_options(sonapick_options INTERFACE -Werror)
+endif()
+if(SONAPICK_SANITIZE)
+  target_compile_options(sonapick_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(sonapick_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(SONAPICK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SONAPICK_FUZZ needs clang")
+  endif()
+  target_compile_options(sonapick_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# sonapick_library(NAME [DEPS lib...] [EXCLUDE file...])
+# A library from every .cpp file of the current folder except tests, fuzzers
+# and the files named in EXCLUDE; tests (*_test.cpp) become NAME_tests.
+function(sonapick_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB all_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(sources)
+  set(tests)
+  foreach(src IN LISTS all_sources)
+    get_filename_component(base "${src}" NAME)
+    if(base MATCHES "_test\\.cpp$")
+      list(APPEND tests "${src}")
+    elseif(base MATCHES "_fuzz\\.cpp$")
+    elseif(base IN_LIST ARG_EXCLUDE)
+    else()
+      list(APPEND sources "${src}")
+    endif()
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE sonapick_options)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(SONAPICK_TESTS AND tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} sonapick_options
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR}"
+      SONAPICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# sonapick_fuzzer(NAME SOURCE file LIBS lib... [SEEDS dir...] [SECONDS n])
+# A libFuzzer target, and a bounded CTest run of it over its seed folders.
+# Nothing happens until the source exists or when fuzzing is off.
+function(sonapick_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS;SEEDS" ${ARGN})
+  if(NOT SONAPICK_FUZZ OR NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE}")
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} sonapick_options)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
+  set(seeds)
+  foreach(dir IN LISTS ARG_SEEDS)
+    if(EXISTS "${dir}")
+      list(APPEND seeds "${dir}")
+    endif()
+  endforeach()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                   "$<TARGET_FILE:${name}>" -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048
+                   -timeout=10 -print_final_stats=1 "${work}" ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300
+                       FIXTURES_REQUIRED ${name}_dir)
+  add_test(NAME ${name}_mkdir COMMAND ${CMAKE_COMMAND} -E make_directory "${work}")
+  set_tests_properties(${name}_mkdir PROPERTIES FIXTURES_SETUP ${name}_dir)
+endfunction()
+
+# sonapick_e2e(NAME SCRIPT file)
+# An end-to-end run in a real terminal: the script gets the program's path;
+# exit code 77 means it was skipped (no tmux).
+function(sonapick_e2e name script)
+  add_test(NAME ${name}
+           COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/${script}" "$<TARGET_FILE:sonapick>")
+  set_tests_properties(${name} PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 180
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;SONAPICK_SHARED_DIR=${SONAPICK_SHARED_DIR}")
+endfunction()

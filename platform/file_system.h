@@ -1,0 +1,81 @@
+// The DOS view of the host's files, as the rest of the program sees it.
+//
+// Paths are the program's own texts ("DIR/NAME.MOD", any letter case, 8.3
+// aliases allowed, "/" as separator). An implementation resolves each path
+// to the host file it names: exact name, else a case-insensitive match, else
+// the DOS alias. Names reported by searches are DOS names: 8.3, upper case,
+// at most 12 characters. The POSIX implementation is platform/dos_fs_posix;
+// tests use the in-memory platform/memory_file_system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sonapick {
+
+// An open file. Reads past the end return fewer bytes, never an error.
+class File {
+ public:
+  virtual ~File() = default;
+  // Length in bytes, or -1 when it cannot be told.
+  virtual int64_t length() = 0;
+  // Absolute position; a position past the end is allowed (reads there give 0 bytes).
+  virtual bool seek(int64_t offset) = 0;
+  virtual int64_t tell() = 0;
+  // Bytes actually read, 0 at the end or on error.
+  virtual size_t read(void* buffer, size_t count) = 0;
+  // Bytes actually written.
+  virtual size_t write(const void* buffer, size_t count) = 0;
+};
+
+// Which directory entries a search reports.
+enum class SearchKind {
+  // Plain files only: no read-only, hidden or system files, no directories.
+  kPlainFiles,
+  // Files that exist for the existence test: read-only files count; hidden
+  // and system files and directories do not.
+  kExistingFiles,
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual std::unique_ptr<File> open_read(std::string_view path) = 0;
+  // Creates the file, or truncates it when it exists, for binary writing.
+  virtual std::unique_ptr<File> create(std::string_view path) = 0;
+  virtual bool remove(std::string_view path) = 0;
+
+  // Calls visit with the DOS name of every file that matches the pattern
+  // ("DIR/*.MOD"; the wildcards * and ? are allowed in the last component
+  // only), in the byte order of the host names, until visit returns false.
+  // A directory that does not exist or cannot be read reports nothing.
+  virtual void search(std::string_view pattern, SearchKind kind,
+                      const std::function<bool(std::string_view dos_name)>& visit) = 0;
+
+  // The host path that a program path names, or nothing when no file or
+  // directory matches. When only the last component is missing, the host
+  // directory is resolved and the new name is kept as given (for creating).
+  virtual std::optional<std::string> resolve(std::string_view path) = 0;
+
+  virtual std::string current_directory() = 0;
+  virtual bool change_directory(std::string_view path) = 0;
+};
+
+// The process environment and identity.
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // Value of a variable: an exact match of the name first, else the first
+  // match without regard to ASCII letter case.
+  virtual std::optional<std::string> get(std::string_view name) = 0;
+  // The absolute path of the running executable.
+  virtual std::string program_path() = 0;
+};
+
+}  // namespace sonapick

@@ -1,0 +1,133 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos_names.h"
+
+namespace sonapick {
+
+namespace {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<MemoryFileSystem::Bytes> bytes, MemoryFileSystem* fs)
+      : bytes_(std::move(bytes)), fs_(fs) {}
+
+  int64_t length() override { return static_cast<int64_t>(bytes_->size()); }
+  bool seek(int64_t offset) override {
+    if (offset < 0) return false;
+    pos_ = offset;
+    return true;
+  }
+  int64_t tell() override { return pos_; }
+  size_t read(void* buffer, size_t count) override {
+    ++fs_->reads;
+    int64_t size = static_cast<int64_t>(bytes_->size());
+    if (pos_ >= size) return 0;
+    size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - pos_));
+    std::memcpy(buffer, bytes_->data() + pos_, n);
+    pos_ += static_cast<int64_t>(n);
+    fs_->bytes_read += static_cast<int64_t>(n);
+    return n;
+  }
+  size_t write(const void* buffer, size_t count) override {
+    size_t end = static_cast<size_t>(pos_) + count;
+    if (bytes_->size() < end) bytes_->resize(end);
+    std::memcpy(bytes_->data() + pos_, buffer, count);
+    pos_ = static_cast<int64_t>(end);
+    return count;
+  }
+
+ private:
+  std::shared_ptr<MemoryFileSystem::Bytes> bytes_;
+  MemoryFileSystem* fs_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string MemoryFileSystem::key(std::string_view path) {
+  std::string k = dos_upper(path);
+  while (k.size() > 2 && k.compare(0, 2, "./") == 0) k.erase(0, 2);
+  return k;
+}
+
+void MemoryFileSystem::add_file(std::string_view path, Bytes bytes,
+                                MemoryFileAttributes attributes) {
+  files_[key(path)] = Entry{std::make_shared<Bytes>(std::move(bytes)), attributes};
+}
+
+void MemoryFileSystem::add_file(std::string_view path, std::string_view text,
+                                MemoryFileAttributes attributes) {
+  add_file(path, Bytes(text.begin(), text.end()), attributes);
+}
+
+bool MemoryFileSystem::exists(std::string_view path) const {
+  return files_.count(key(path)) != 0;
+}
+
+MemoryFileSystem::Bytes MemoryFileSystem::contents(std::string_view path) const {
+  auto it = files_.find(key(path));
+  return it == files_.end() ? Bytes{} : *it->second.bytes;
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory) return nullptr;
+  ++opens;
+  return std::make_unique<MemoryFile>(it->second.bytes, this);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
+  if (fail_create) return nullptr;
+  std::string k = key(path);
+  auto it = files_.find(k);
+  if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.read_only))
+    return nullptr;
+  ++creates;
+  auto bytes = std::make_shared<Bytes>();
+  files_[k] = Entry{bytes, {}};
+  return std::make_unique<MemoryFile>(bytes, this);
+}
+
+bool MemoryFileSystem::remove(std::string_view path) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory) return false;
+  files_.erase(it);
+  return true;
+}
+
+void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
+                              const std::function<bool(std::string_view)>& visit) {
+  ++searches;
+  SplitPath split = split_last_component(key(pattern));
+  std::string dir(split.dir);
+  for (const auto& [path, entry] : files_) {
+    SplitPath file = split_last_component(path);
+    if (file.dir != dir || !dos_match(split.name, file.name)) continue;
+    const MemoryFileAttributes& a = entry.attributes;
+    if (a.directory || a.hidden || a.system) continue;
+    if (kind == SearchKind::kPlainFiles && a.read_only) continue;
+    if (!visit(file.name)) return;
+  }
+}
+
+std::optional<std::string> MemoryFileSystem::resolve(std::string_view path) {
+  return key(path);
+}
+
+bool MemoryFileSystem::change_directory(std::string_view path) {
+  cwd_ = std::string(path);
+  return true;
+}
+
+std::optional<std::string> MemoryEnvironment::get(std::string_view name) {
+  for (const auto& [k, v] : variables)
+    if (k == name) return v;
+  for (const auto& [k, v] : variables)
+    if (dos_equal_nocase(k, name)) return v;
+  return std::nullopt;
+}
+
+}  // namespace sonapick
