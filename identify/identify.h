@@ -1,0 +1,21 @@
+// The identification pass over the catalogue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "platform/file_system.h"
+
+namespace sonapick {
+
+// Opens, measures and identifies every record in RecordTable order; 0 when
+// all were processed, 1 when the user pressed Esc (checked before each file).
+int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
+                        FileSystem& fs);
+
+// Prints the process-wide progress spinner (its character and a backspace)
+// and advances it: / - \ | and back to /.
+void PrintProgressSpinner();
+
+}  // namespace sonapick

@@ -1,0 +1,30 @@
+// The launcher: runs child programs for the browser, with the interface of a
+// swapping launcher kit (resident size, initialisation, run). On this host a
+// child is started and waited for; the swap settings have no effect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace sonapick {
+
+class Launcher {
+ public:
+  explicit Launcher(ProcessRunner* runner) : runner_(runner) {}
+  void SetResidentSize(uint16_t paragraphs);
+  void Init(std::string_view swap_dir, uint8_t swap_types);
+  // Exit code (low byte) and how it ended (high byte), or -1 with errno set.
+  int Run(std::string_view swap_dir, const std::string& program,
+          const std::vector<std::string>& args);
+
+ private:
+  ProcessRunner* runner_;
+  uint16_t resident_size_ = 0;
+  std::string swap_dir_;
+};
+
+}  // namespace sonapick
