@@ -1,0 +1,66 @@
+// The DOS view of a POSIX file system, and the process environment.
+//
+// Every host name has a DOS name (platform/dos_names.h: the upper-cased name
+// when it is a valid 8.3 name, else an alias). Paths are resolved component by
+// component: the exact host name, else the entry whose DOS name is the
+// upper-cased component, else a case-insensitive match of the host name.
+// Directory listings (host names and DOS names) are cached per directory and
+// checked against the directory's device, inode, change times and size before
+// each use, so that resolving every file of one directory reads it once.
+// Attributes are read afresh for each search, following symbolic links:
+// hidden is a name beginning with ".", system anything that is neither a
+// regular file nor a directory, read-only a clear owner-write bit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace sonapick {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+  // Opens regular files only (never blocks on a FIFO); nullptr otherwise.
+  std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> create(std::string_view path) override;
+  // Unlinks a regular file (or a link to one); false for anything else.
+  bool remove(std::string_view path) override;
+  // A last component without wildcards names one entry, found as resolve()
+  // finds it; with wildcards it is matched against every DOS name.
+  void search(std::string_view pattern, SearchKind kind,
+              const std::function<bool(std::string_view dos_name)>& visit) override;
+  std::optional<std::string> resolve(std::string_view path) override;
+  std::string current_directory() override;
+  bool change_directory(std::string_view path) override;
+
+  // How many times a host directory has been read from disk since
+  // construction (cached listings do not count).
+  int64_t directory_reads() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class PosixEnvironment : public Environment {
+ public:
+  // argv0 is the program's argument 0, used when /proc/self/exe is missing.
+  explicit PosixEnvironment(const char* argv0);
+
+  std::optional<std::string> get(std::string_view name) override;
+  std::string program_path() override;
+
+ private:
+  std::string argv0_;
+};
+
+}  // namespace sonapick
