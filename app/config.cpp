@@ -1,0 +1,275 @@
+#include "app/config.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "console/control_codes.h"
+#include "platform/dos_names.h"
+
+namespace sonapick {
+
+char* squeezespaces(char* s);  // from console/file_utils.h, not yet there
+
+namespace {
+
+// One read takes at most LineBufferSize - 1 bytes, as fgets with a 240-byte
+// buffer would.
+constexpr size_t LineBufferSize = 240;
+
+// fgets over a File: each call gives the bytes up to and including the next
+// LF, or the next LineBufferSize - 1 bytes when the line is longer.
+class LineReader {
+ public:
+  explicit LineReader(File& file) : file_(file) {}
+
+  // False at the end of the file. The piece may hold NUL bytes; as a C
+  // string it ends at the first of them.
+  bool Next(char (&line)[LineBufferSize]) {
+    size_t n = 0;
+    while (n < LineBufferSize - 1) {
+      if (pos_ == end_) {
+        end_ = file_.read(buffer_, sizeof buffer_);
+        pos_ = 0;
+        if (end_ == 0) break;
+      }
+      char c = buffer_[pos_++];
+      line[n++] = c;
+      if (c == '\n') break;
+    }
+    line[n] = '\0';
+    return n > 0;
+  }
+
+ private:
+  File& file_;
+  char buffer_[4096];
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// The error of one line: a reason, then the text it concerns.
+int LineError(const std::string& reason, std::string_view echo) {
+  std::string text(echo);
+  cprintf(ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 "%s" ATTR_8F "." CC_LF "       " ATTR_8F
+                         "'" ATTR_84 "%s" ATTR_8F "'" CC_LF,
+          reason.c_str(), text.c_str());
+  return 255;
+}
+
+bool is_digit_of(char c, int base) {
+  if (base == 8) return c >= '0' && c <= '7';
+  if (c >= '0' && c <= '9') return true;
+  return base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// atoi on a 16-bit int: leading blanks, an optional sign, decimal digits;
+// the value wraps around as the 16-bit arithmetic does.
+uint16_t decimal16(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint16_t value = 0;
+  for (; i < text.size() && is_digit_of(text[i], 10); ++i)
+    value = static_cast<uint16_t>(value * 10 + digit_value(text[i]));
+  return negative ? static_cast<uint16_t>(-value) : value;
+}
+
+// VMode, ShellVMode and DOSVMode: "0x" hexadecimal, a leading "0" octal (the
+// 0 included), else decimal. Hexadecimal and octal without a single digit
+// leave the setting as it was.
+void ReadVideoMode(std::string_view value, uint16_t& setting) {
+  if (value.size() >= 1 && value[0] == '0') {
+    int base = value.size() >= 2 && (value[1] == 'x' || value[1] == 'X') ? 16 : 8;
+    size_t i = base == 16 ? 2 : 0;
+    if (i >= value.size() || !is_digit_of(value[i], base)) return;
+    uint16_t result = 0;
+    for (; i < value.size() && is_digit_of(value[i], base); ++i)
+      result = static_cast<uint16_t>(result * base + digit_value(value[i]));
+    setting = result;
+    return;
+  }
+  setting = decimal16(value);
+}
+
+// The PlayerTable index of "=n": atoi rules, without the wrap-around, so
+// that every value outside the table is seen as such.
+int64_t table_index(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && is_digit_of(text[i], 10); ++i)
+    value = std::min<int64_t>(value * 10 + digit_value(text[i]), INT32_MAX);
+  return negative ? -value : value;
+}
+
+void remove_trailing_separator(std::string& path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+}
+
+class ConfigurationReader {
+ public:
+  ConfigurationReader(Configuration& config, Environment& env) : config_(config), env_(env) {}
+
+  // 0, or 255 after the line's error message.
+  int Apply(std::string_view keyword, int position, std::string_view value) {
+    keyword_ = keyword;
+    switch (position) {
+      case kPlayer:
+      case kOpts:
+        return ApplyPlayerOrOpts(position == kPlayer, value);
+      case kMask:
+        if (config_.Masks.size() < MaxMasks) config_.Masks.emplace_back(value);
+        return 0;
+      case kDefDir:
+      case kDir:
+        return ApplyDir(value);
+      case kListFile:
+        return 0;
+      case kSwapDir: {
+        std::string dir;
+        if (int rc = Expand(value, dir)) return rc;
+        remove_trailing_separator(dir);
+        if (int rc = CheckLength(dir, MaxPathLength)) return rc;
+        config_.SwapDir = std::move(dir);
+        return 0;
+      }
+      case kSpawnDir:
+        config_.SpawnDir = true;
+        return 0;
+      case kVMode:
+        ReadVideoMode(value, config_.VMode);
+        return 0;
+      case kShellVMode:
+        ReadVideoMode(value, config_.ShellVMode);
+        return 0;
+      case kDOSVMode:
+        ReadVideoMode(value, config_.DOSVMode);
+        return 0;
+      case kDataFile:
+        if (int rc = CheckLength(value, MaxPathLength)) return rc;
+        config_.DataFile = std::string(value);
+        config_.DataFileGiven = true;
+        return 0;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  int ApplyPlayerOrOpts(bool player, std::string_view value) {
+    std::string* target = player ? &config_.Player : &config_.Opts;
+    if (!value.empty() && value[0] == '=') {
+      size_t blank = value.find(' ', 1);
+      if (blank == std::string_view::npos) return LineError("Wrong number of parameters", keyword_);
+      int64_t index = table_index(value.substr(1));
+      if (index < 0 || index >= static_cast<int64_t>(PlayerTableSize))
+        return LineError("Player table index " + std::to_string(index) + " is not 0 to 31",
+                         keyword_);
+      PlayerEntry& entry = config_.PlayerTable[static_cast<size_t>(index)];
+      target = player ? &entry.player : &entry.options;
+      value = value.substr(blank + 1);
+    }
+    std::string text;
+    if (player) {
+      if (int rc = Expand(value, text)) return rc;
+    } else {
+      text = std::string(value);
+    }
+    if (int rc = CheckLength(text, player ? MaxPathLength : MaxOptionsLength)) return rc;
+    *target = std::move(text);
+    return 0;
+  }
+
+  int ApplyDir(std::string_view value) {
+    if (config_.Dirs.size() >= MaxDirs) return 0;
+    std::string dir(value);
+    remove_trailing_separator(dir);
+    if (int rc = CheckLength(dir, MaxPathLength)) return rc;
+    config_.Dirs.push_back(dir);
+    config_.ConfiguredDirs.push_back(std::move(dir));
+    return 0;
+  }
+
+  // The environment form: "%NAME" stands for the variable's text, unchanged.
+  int Expand(std::string_view value, std::string& text) {
+    if (value.empty() || value[0] != '%') {
+      text = std::string(value);
+      return 0;
+    }
+    std::string_view name = value.substr(1);
+    std::optional<std::string> found = env_.get(name);
+    if (!found) return LineError("Environment variable not set", name);
+    text = std::move(*found);
+    return 0;
+  }
+
+  int CheckLength(std::string_view text, size_t capacity) {
+    if (text.size() <= capacity) return 0;
+    return LineError("Value longer than " + std::to_string(capacity) + " characters", keyword_);
+  }
+
+  Configuration& config_;
+  Environment& env_;
+  std::string_view keyword_;
+};
+
+}  // namespace
+
+int LookupKeyword(std::string_view word) {
+  for (size_t i = 0; i < KeywordTable.size() && !KeywordTable[i].empty(); ++i)
+    if (dos_equal_nocase(KeywordTable[i], word)) return static_cast<int>(i) + 1;
+  return kNoKeyword;
+}
+
+int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
+                      const std::string& file_name) {
+  std::unique_ptr<File> file = fs.open_read(file_name);
+  if (!file) {
+    cprintf(ATTR_84 CC_BEL "Error!  Unable to open %s!" ATTR_87 CC_LF,
+            dos_upper(file_name).c_str());
+    return 255;
+  }
+  LineReader lines(*file);
+  ConfigurationReader reader(config, env);
+  char line[LineBufferSize];
+  while (lines.Next(line)) {
+    for (char* p = line; *p; ++p)
+      if (*p == '\t') *p = ' ';
+    squeezespaces(line);
+    std::string_view text(line);
+    if (text.empty() || text[0] == ';') continue;
+    size_t blank = text.find(' ');
+    std::string_view keyword = text.substr(0, blank);
+    std::string_view value = blank == std::string_view::npos ? "" : text.substr(blank + 1);
+    int position = LookupKeyword(keyword);
+    if (position == kNoKeyword) continue;
+    if (int rc = reader.Apply(keyword, position, value)) return rc;
+  }
+  file.reset();
+
+  if (config.Dirs.empty()) {
+    config.Dirs.push_back(".");
+    config.ConfiguredDirs.push_back(".");
+  }
+  if (config.Player.empty()) {
+    cputs(ATTR_84 CC_BEL "No Default Player Defined!" CC_LF);
+    return 255;
+  }
+  if (config.Masks.empty()) {
+    cputs(ATTR_84 CC_BEL "No File Masks Defined!" CC_LF);
+    return 255;
+  }
+  return 0;
+}
+
+}  // namespace sonapick

@@ -1,0 +1,64 @@
+// The configuration file: plain text, one setting per line.
+//
+//   ; a comment (a line whose first non-blank character is ";")
+//   Player /usr/bin/mplay          default player command, or %VARIABLE
+//   Player =15 /usr/bin/s3mplay    player of PlayerTable entry 15 (0 to 31)
+//   Opts -q                        default player's options; "Opts =15 -q" for an entry
+//   Mask *.MOD                     up to 15 file masks
+//   Dir /music/mods/               up to 15 directories (Dir and DefDir alike),
+//                                  stored without one trailing "/"
+//   SwapDir %TMP                   launcher swap directory, or %VARIABLE
+//   SpawnDir                       run players from their own directory
+//   VMode 0x55                     browser, player and shell video modes:
+//   ShellVMode 3 / DOSVMode 3      0x hexadecimal, 0 octal, else decimal
+//   DataFile /music/cat.dat        the catalogue cache
+//   ListFile anything              accepted and ignored
+//
+// Each line is read in pieces of at most 239 bytes; TABs become blanks and
+// the line is squeezed (leading, repeated and one trailing blank go, control
+// bytes and bytes from 7Fh up are dropped). The keyword is the text before
+// the first blank, matched without regard to case; the value is the rest.
+// Unknown keywords are skipped silently.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/configuration.h"
+#include "platform/file_system.h"
+
+namespace sonapick {
+
+// Positions in the KeywordTable, as LookupKeyword gives them.
+enum Keyword : int {
+  kNoKeyword = 0,
+  kPlayer,
+  kOpts,
+  kMask,
+  kDefDir,
+  kListFile,
+  kSwapDir,
+  kDir,
+  kSpawnDir,
+  kVMode,
+  kShellVMode,
+  kDOSVMode,
+  kDataFile,
+};
+
+// The keywords in order; the empty entry ends the table.
+inline constexpr std::array<std::string_view, 13> KeywordTable = {
+    "Player",   "Opts",  "Mask",       "DefDir",   "ListFile", "SwapDir", "Dir",
+    "SpawnDir", "VMode", "ShellVMode", "DOSVMode", "DataFile", ""};
+
+// The 1-based position of word in the KeywordTable (whole word, ASCII letter
+// case ignored), or 0.
+int LookupKeyword(std::string_view word);
+
+// Reads the configuration file into config, which holds the defaults. Gives
+// 0 when the configuration is complete, or 255 after printing why not.
+int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
+                      const std::string& file_name);
+
+}  // namespace sonapick

@@ -1,0 +1,66 @@
+#include "app/startup.h"
+
+#include "console/console.h"
+#include "console/control_codes.h"
+#include "platform/dos_names.h"
+
+namespace sonapick {
+
+int fileexists(FileSystem& fs, const char* path);  // from console/file_utils.h, not yet there
+
+void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
+  state.Comspec = env.get("COMSPEC");
+  state.program = SplitPath(dos_upper(env.program_path()));
+  state.ConfigFileName = state.program.drive + state.program.dir + state.program.name + ".CFG";
+  state.StartupDir = fs.current_directory();
+  state.config.SwapDir.clear();
+}
+
+int HandleSwitches(StartupState& state, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i] ? argv[i] : "";
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    char letter = arg.size() > 1 ? arg[1] : '\0';
+    switch (letter) {
+      case 'c':
+      case 'C': {
+        std::string_view name = arg.substr(2);
+        if (name.size() > MaxPathLength) {
+          // A name cut to fit would name another file.
+          cputs(ATTR_84 CC_BEL
+                "Error!  Configuration file name longer than 143 characters!" ATTR_87 CC_LF);
+          return 255;
+        }
+        state.ConfigFileName = dos_upper(name);
+        cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF, state.ConfigFileName.c_str());
+        break;
+      }
+      case 'h':
+      case 'H':
+      case '?':
+        cputs(ATTR_83 "Help?!  Hmm...  Well, RTFM.  :)" CC_LF);
+        return 0;
+      case 'r':
+      case 'R':
+        state.ForcedRebuild = true;
+        cputs(ATTR_83 "User Forced DAT File Regeneration" ATTR_8F "..." CC_LF);
+        break;
+      case 'u':
+      case 'U':
+        state.ForcedRescan = true;
+        cputs(ATTR_83 "User Forced File Information Re-Scan" ATTR_8F "..." CC_LF);
+        break;
+      default:
+        cputs(ATTR_84 CC_BEL "Unknown switch!  RTFM!" CC_LF);
+        break;
+    }
+  }
+  return ContinueStartup;
+}
+
+void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
+  if (fileexists(fs, state.ConfigFileName.c_str())) return;
+  state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";
+}
+
+}  // namespace sonapick

@@ -1,0 +1,46 @@
+// The start-up state: what the command line, the environment and the screen
+// give the program before the configuration is read, and the steps that fill
+// it. Everything lives for the whole run; later stages read it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/configuration.h"
+#include "app/list_geometry.h"
+#include "app/path_parts.h"
+#include "platform/file_system.h"
+
+namespace sonapick {
+
+struct StartupState {
+  Configuration config;
+  bool ForcedRebuild = false;  // -r: build the data file anew
+  bool ForcedRescan = false;   // -u: read every file's information again
+  std::string ConfigFileName;
+  PathParts program;  // the program's own path, upper-cased and split
+  std::string StartupDir;
+  std::optional<std::string> Comspec;
+  ListGeometry geometry;
+  uint16_t CurrentPage = 1;
+};
+
+// What HandleSwitches gives when the program goes on.
+inline constexpr int ContinueStartup = -1;
+
+// Reads the program's path, the command interpreter and the current
+// directory from the host, and names the configuration file after the
+// program ("%s%s%s.CFG").
+void RecordHostState(StartupState& state, FileSystem& fs, Environment& env);
+
+// Handles arguments 1 to argc-1 in order, printing each switch's message.
+// Gives ContinueStartup, 0 after the help switch, or 255 after refusing a
+// configuration file name that is too long.
+int HandleSwitches(StartupState& state, int argc, const char* const* argv);
+
+// When ConfigFileName names no existing file, it becomes SONAPICK.CFG in the
+// program's directory, silently.
+void ChooseExistingConfigFile(StartupState& state, FileSystem& fs);
+
+}  // namespace sonapick
