@@ -11,8 +11,11 @@ namespace sonapick {
 
 // Opens, measures and identifies every record in RecordTable order; 0 when
 // all were processed, 1 when the user pressed Esc (checked before each file).
-int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
-                        FileSystem& fs);
+int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs);
+
+// The process-wide spinner: its character and a backspace. Shared by the
+// directory scan and the identification pass; its state persists across both.
+extern char ProgressSpinner[3];
 
 // Prints the process-wide progress spinner (its character and a backspace)
 // and advances it: / - \ | and back to /.

@@ -1,0 +1,44 @@
+#include "identify/byte_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace sonapick {
+
+ByteReader::ByteReader(File& file, int64_t length, Bytes head)
+    : file_(file), length_(length), head_(head) {}
+
+size_t ByteReader::read(std::span<uint8_t> out) {
+  std::memset(out.data(), 0, out.size());
+  size_t got = 0;
+  if (position_ < head_.size()) {
+    got = std::min(out.size(), static_cast<size_t>(head_.size() - position_));
+    std::memcpy(out.data(), head_.data() + position_, got);
+  }
+  if (got < out.size()) {
+    uint64_t at = position_ + got;
+    bool past_end = length_ >= 0 && at >= static_cast<uint64_t>(length_);
+    if (!past_end && at <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      if (file_position_ != static_cast<int64_t>(at)) {
+        file_position_ = file_.seek(static_cast<int64_t>(at)) ? static_cast<int64_t>(at) : -1;
+      }
+      if (file_position_ >= 0) got += read_file(out.data() + got, out.size() - got);
+    }
+  }
+  position_ += out.size();
+  return got;
+}
+
+size_t ByteReader::read_file(uint8_t* out, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    size_t n = file_.read(out + got, count - got);
+    if (n == 0) break;
+    got += n;
+  }
+  file_position_ += static_cast<int64_t>(got);
+  return got;
+}
+
+}  // namespace sonapick

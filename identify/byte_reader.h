@@ -1,0 +1,68 @@
+// Bounded reading for the format readers.
+//
+// Nothing a file holds can make a reader touch memory outside its buffers:
+// field reads over a byte span yield zero past its end, and ByteReader::read
+// always fills the whole destination, with zero bytes where the file supplies
+// none (a short file, a seek past the end, a failed seek or read). Positions
+// are 64-bit, so offsets built from 32-bit header fields never wrap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/file_system.h"
+
+namespace sonapick {
+
+using Bytes = std::span<const uint8_t>;
+
+inline uint8_t u8(Bytes b, size_t at) {
+  return at < b.size() ? b[at] : 0;
+}
+inline uint16_t u16le(Bytes b, size_t at) {
+  return static_cast<uint16_t>(u8(b, at) | u8(b, at + 1) << 8);
+}
+inline uint16_t u16be(Bytes b, size_t at) {
+  return static_cast<uint16_t>(u8(b, at) << 8 | u8(b, at + 1));
+}
+inline uint32_t u32le(Bytes b, size_t at) {
+  return static_cast<uint32_t>(u16le(b, at)) | static_cast<uint32_t>(u16le(b, at + 2)) << 16;
+}
+inline uint32_t u32be(Bytes b, size_t at) {
+  return static_cast<uint32_t>(u16be(b, at)) << 16 | static_cast<uint32_t>(u16be(b, at + 2));
+}
+
+// Reads an open file at explicit positions. The bytes already read from the
+// start of the file (the header) are served from memory, and positions at or
+// past a known length are answered without asking the file, so a reader pays
+// for a file access only where the header does not reach.
+class ByteReader {
+ public:
+  // head: the file's first bytes as read (only those the file supplied);
+  // length: the file's length, or -1 when unknown.
+  ByteReader(File& file, int64_t length, Bytes head);
+
+  void seek(uint64_t position) { position_ = position; }
+  void skip(uint64_t count) { position_ += count; }
+  uint64_t position() const { return position_; }
+  int64_t length() const { return length_; }
+  // True once the position is at or past the end (always, for an unknown length).
+  bool at_end() const { return length_ < 0 || position_ >= static_cast<uint64_t>(length_); }
+
+  // Fills all of out and advances by its size; returns how many bytes the
+  // file supplied, the rest of out being zero.
+  size_t read(std::span<uint8_t> out);
+
+ private:
+  size_t read_file(uint8_t* out, size_t count);
+
+  File& file_;
+  int64_t length_;
+  Bytes head_;
+  uint64_t position_ = 0;
+  // Where the file itself stands, so that sequential reads need no seek.
+  int64_t file_position_ = -1;
+};
+
+}  // namespace sonapick

@@ -1,0 +1,80 @@
+// Amiga 8SVX (IFF) and WAVE (RIFF) sound files.
+//
+// Both begin with a 12-byte container header ("FORM"/"RIFF", a size, then
+// "8SVX"/"WAVE") followed from offset 12 by chunks: a 4-byte identifier, a
+// 32-bit unsigned size (big-endian in IFF, little-endian in RIFF), then size
+// bytes of data. No pad byte is skipped after an odd size. The first chunk
+// named NAME (in any letter case) gives the description, at most 40 bytes.
+//
+// WAVE fields at fixed offsets, little-endian, because the signature puts the
+// format chunk first: channel count at 22 (16-bit), sample rate at 24
+// (32-bit), bits per sample at 34 (16-bit).
+#include <cstdio>
+
+#include "identify/readers.h"
+
+namespace sonapick {
+
+namespace {
+
+constexpr uint64_t kFirstChunk = 12;
+constexpr size_t kChunkHeaderSize = 8;
+constexpr size_t kMaxName = 40;
+constexpr size_t kWaveChannelsAt = 22;
+constexpr size_t kWaveRateAt = 24;
+constexpr size_t kWaveBitsAt = 34;
+
+enum class SizeOrder { kBigEndian, kLittleEndian };
+
+bool IsNameChunk(const uint8_t* id) {
+  static constexpr char kName[] = "NAME";
+  for (size_t i = 0; i < 4; ++i) {
+    uint8_t c = id[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    if (c != static_cast<uint8_t>(kName[i])) return false;
+  }
+  return true;
+}
+
+// Each step moves at least one chunk header forward, and positions are
+// 64-bit, so any size (0xFFFFFFFF included) ends the walk at the file's end.
+void WalkForName(ReaderInput& in, SizeOrder order) {
+  ByteReader& file = in.file;
+  file.seek(kFirstChunk);
+  while (!file.at_end()) {
+    uint8_t chunk[kChunkHeaderSize];
+    if (file.read(chunk) < kChunkHeaderSize) return;
+    uint32_t size = order == SizeOrder::kBigEndian ? u32be(chunk, 4) : u32le(chunk, 4);
+    if (IsNameChunk(chunk)) {
+      uint8_t name[kMaxName + 1] = {};
+      file.read(std::span<uint8_t>(name, size < kMaxName ? size : kMaxName));
+      SetDescription(in.record, name, kMaxName);
+      return;
+    }
+    file.skip(size);
+  }
+}
+
+}  // namespace
+
+void Read8svx(ReaderInput& in) {
+  in.record.Channels = 0;
+  SetDescription(in.record, FormatNameTable[in.record.Format]);
+  WalkForName(in, SizeOrder::kBigEndian);
+}
+
+void ReadWave(ReaderInput& in) {
+  FileRecord& record = in.record;
+  record.Channels = 0;
+  SetDescription(record, FormatNameTable[record.Format]);
+  record.Channels = in.header[kWaveChannelsAt];
+  int bits = static_cast<int16_t>(u16le(in.header, kWaveBitsAt));
+  // The rate is a 32-bit unsigned field, printed whole.
+  unsigned long rate = u32le(in.header, kWaveRateAt);
+  char text[64];
+  std::snprintf(text, sizeof(text), "WAVE Audio - %2d-Bit %lukHz", bits, rate);
+  SetDescription(record, text);
+  WalkForName(in, SizeOrder::kLittleEndian);
+}
+
+}  // namespace sonapick

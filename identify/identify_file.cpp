@@ -1,0 +1,41 @@
+#include <algorithm>
+#include <cstring>
+
+#include "identify/readers.h"
+
+namespace sonapick {
+
+void SetDescription(FileRecord& record, const uint8_t* text, size_t max_bytes) {
+  std::memset(record.Description, 0, sizeof(record.Description));
+  size_t n = std::min(max_bytes, sizeof(record.Description) - 1);
+  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(text, 0, n));
+  if (end) n = static_cast<size_t>(end - text);
+  std::memcpy(record.Description, text, n);
+}
+
+void SetDescription(FileRecord& record, const char* text) {
+  SetDescription(record, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+}
+
+void IdentifyOpenFile(FileRecord& record, File& file, int64_t length) {
+  HeaderBuffer header{};
+  // One read fills the header; the loop only covers a host that hands out a
+  // regular file's bytes in pieces, and stops at a known length.
+  size_t wanted = header.size();
+  if (length >= 0) wanted = static_cast<size_t>(std::min<int64_t>(length, wanted));
+  size_t got = file.read(header.data(), header.size());
+  while (got < wanted) {
+    size_t n = file.read(header.data() + got, header.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  Detection detection = DetectFormat(header);
+  if (detection.matched) record.Channels = detection.channels;
+  record.Format = detection.format;
+
+  ByteReader reader(file, length, Bytes(header.data(), got));
+  ReaderInput in{record, header, reader};
+  ReaderTable[record.Format](in);
+}
+
+}  // namespace sonapick
