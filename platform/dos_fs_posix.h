@@ -59,6 +59,13 @@ class PosixEnvironment : public Environment {
   std::optional<std::string> get(std::string_view name) override;
   std::string program_path() override;
 
+  // The absolute path of argv0 as a shell would find it: a name with a "/"
+  // is taken relative to cwd, a bare name is looked up in the ":"-separated
+  // directories of path_variable (an empty entry is the current directory).
+  // Empty when no executable regular file is found.
+  static std::string locate_program(std::string_view argv0, std::string_view cwd,
+                                    std::string_view path_variable);
+
  private:
   std::string argv0_;
 };

@@ -1,15 +1,30 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <unordered_set>
 
 namespace sonapick {
 
 namespace {
 
 constexpr char kPunctuation[] = "!#$%&'()-@^_`{}~";
+constexpr char kTailDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr uint64_t kTailBase = 36;
+// Hash values tried per tail length before the tail grows by one character.
+constexpr uint32_t kAttemptsPerLength = 8;
+constexpr size_t kShortestTail = 2;
+constexpr size_t kLongestTail = 7;  // "~" and 7 characters fill the 8 name places
+constexpr size_t kNamePlaces = 8;
+constexpr size_t kExtensionPlaces = 3;
 
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+unsigned char upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+}
 
 // The 11-character form of a pattern or name: 8 name characters and 3
 // extension characters, blank padded; a * fills the rest of its part with ?.
@@ -31,6 +46,75 @@ std::array<unsigned char, 11> eleven(std::string_view text) {
   fill(base, 0, 8);
   fill(ext, 8, 3);
   return out;
+}
+
+// FNV-1a over the host name and the attempt number, then a final mix so that
+// the low digits of the tail spread well.
+uint64_t name_hash(std::string_view name, uint32_t attempt) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  auto step = [&h](unsigned char c) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  };
+  for (unsigned char c : name) step(c);
+  for (int i = 0; i < 4; ++i) step(static_cast<unsigned char>(attempt >> (8 * i)));
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// The valid characters of text, upper-cased, at most limit of them.
+std::string valid_upper(std::string_view text, size_t limit) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (out.size() == limit) break;
+    if (is_dos_name_char(c)) out.push_back(static_cast<char>(upper(c)));
+  }
+  return out;
+}
+
+struct AliasParts {
+  std::string stem;       // valid characters before the last dot
+  std::string extension;  // first valid characters of the last extension
+};
+
+AliasParts alias_parts(std::string_view name) {
+  // Leading dots (hidden files) start no extension.
+  size_t first = name.find_first_not_of('.');
+  size_t dot = name.rfind('.');
+  std::string_view stem = name;
+  std::string_view extension;
+  if (first != std::string_view::npos && dot != std::string_view::npos && dot > first) {
+    stem = name.substr(0, dot);
+    extension = name.substr(dot + 1);
+  }
+  return {valid_upper(stem, kNamePlaces), valid_upper(extension, kExtensionPlaces)};
+}
+
+std::string with_extension(std::string base, const std::string& extension) {
+  if (!extension.empty()) base += "." + extension;
+  return base;
+}
+
+std::string base36(uint64_t value, size_t width) {
+  std::string out(width, '0');
+  for (size_t i = width; i-- > 0;) {
+    out[i] = kTailDigits[value % kTailBase];
+    value /= kTailBase;
+  }
+  return out;
+}
+
+// Candidate number attempt for a name, or nothing when the hashed candidates
+// are used up.
+std::optional<std::string> alias_candidate(const AliasParts& parts, std::string_view name,
+                                           uint32_t attempt) {
+  size_t tail = kShortestTail + attempt / kAttemptsPerLength;
+  if (tail > kLongestTail) return std::nullopt;
+  std::string base =
+      parts.stem.substr(0, kNamePlaces - 1 - tail) + "~" + base36(name_hash(name, attempt), tail);
+  return with_extension(std::move(base), parts.extension);
 }
 
 }  // namespace
@@ -77,6 +161,45 @@ bool dos_match(std::string_view pattern, std::string_view name) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }
   return true;
+}
+
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names) {
+  std::vector<size_t> order(host_names.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // std::string compares bytes as unsigned char, which is the host's byte order.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+
+  std::vector<std::string> result(host_names.size());
+  std::unordered_set<std::string> taken;
+  taken.reserve(host_names.size() * 2);
+  // Valid 8.3 names first, so that no alias ever takes a name a file owns.
+  for (size_t i : order) {
+    if (!is_valid_83(host_names[i])) continue;
+    std::string name = dos_upper(host_names[i]);
+    if (taken.insert(name).second) result[i] = std::move(name);
+  }
+  uint64_t counter = 0;
+  for (size_t i : order) {
+    if (!result[i].empty()) continue;
+    const std::string& host = host_names[i];
+    AliasParts parts = alias_parts(host);
+    for (uint32_t attempt = 0;; ++attempt) {
+      std::optional<std::string> candidate = alias_candidate(parts, host, attempt);
+      if (!candidate) break;
+      if (taken.insert(*candidate).second) {
+        result[i] = std::move(*candidate);
+        break;
+      }
+    }
+    // Practically never reached: 48 hashed candidates were all taken.
+    while (result[i].empty()) {
+      std::string candidate =
+          with_extension("~" + base36(counter++, kLongestTail), parts.extension);
+      if (taken.insert(candidate).second) result[i] = std::move(candidate);
+    }
+  }
+  return result;
 }
 
 SplitPath split_last_component(std::string_view path) {

@@ -1,9 +1,19 @@
-// DOS names: the 8.3 form, ASCII upper-casing and wildcard matching.
+// DOS names: the 8.3 form, ASCII upper-casing, wildcard matching, and the
+// aliases that host names without a DOS name of their own receive.
 // Pure text functions, shared by the host file system and the in-memory one.
+//
+// Alias form: up to 5 valid characters of the name (before its last dot),
+// upper-cased, then "~" and a 2-character tail of digits and letters, then a
+// dot and the first 3 valid characters of the last extension, e.g.
+// "Space Debris.mod" -> "SPACE~4K.MOD". The tail is taken from a hash of the
+// whole host name, so it does not depend on the other files; only when the
+// candidate is already taken is the next one tried (other hash values, then
+// longer tails with a shorter prefix, at last a plain counter).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonapick {
 
@@ -31,5 +41,14 @@ struct SplitPath {
   std::string_view name;
 };
 SplitPath split_last_component(std::string_view path);
+
+// The DOS names of all entries of one directory, in the order of host_names
+// (which may be in any order; "." and ".." are not expected). A valid 8.3
+// name keeps its upper-cased form unless a name before it in byte order
+// already has that form (case twins: "SONG.MOD" keeps it, "song.mod" gets an
+// alias). Every other name gets an alias; aliases are handed out in the byte
+// order of the host names. The result names are valid 8.3 names, unique
+// without regard to case.
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names);
 
 }  // namespace sonapick

@@ -1,0 +1,406 @@
+#include "platform/dos_fs_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_names.h"
+
+extern char** environ;
+
+namespace sonapick {
+
+namespace {
+
+// Listings of more directories than this are dropped all at once.
+constexpr size_t kMaxCachedDirectories = 256;
+// A directory changed this shortly before it was read may change again
+// without a visible change of its time stamps (they advance by clock ticks):
+// such a listing is used once and read again next time. File systems with
+// whole-second time stamps (FAT keeps 2 seconds) need the longer margin.
+constexpr int64_t kFineMarginNs = 50'000'000;
+constexpr int64_t kCoarseMarginNs = 2'100'000'000;
+
+int64_t nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct DirectoryStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  off_t size = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
+DirectoryStamp stamp_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_size};
+}
+
+struct Listing {
+  DirectoryStamp stamp;
+  bool trusted = false;
+  std::vector<std::string> host;  // byte order
+  std::vector<std::string> dos;   // dos[i] is the DOS name of host[i]
+  std::unordered_map<std::string, size_t> by_dos;
+  std::unordered_map<std::string, size_t> by_upper_host;  // the first in byte order
+  std::unordered_map<std::string, size_t> by_host;
+};
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty() || dir == ".") return std::string(name);
+  std::string out = dir;
+  if (out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+bool is_dot_or_dotdot(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != name.npos;
+}
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  int64_t length() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool seek(int64_t offset) override {
+    return offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  }
+  int64_t tell() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
+  size_t read(void* buffer, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+  size_t write(const void* buffer, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a regular file without ever blocking on a FIFO or touching a device.
+std::unique_ptr<File> open_regular(const std::string& host, int flags) {
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return std::make_unique<PosixFile>(fd);
+}
+
+bool is_regular(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether an entry counts for a search of this kind; links are followed.
+bool counts_for(const std::string& dir, const std::string& name, SearchKind kind) {
+  if (name.empty() || name[0] == '.') return false;  // hidden
+  struct stat st;
+  if (::stat(join(dir, name).c_str(), &st) != 0) return false;  // vanished or dangling
+  if (!S_ISREG(st.st_mode)) return false;                       // directory or system
+  return kind == SearchKind::kExistingFiles || (st.st_mode & S_IWUSR) != 0;
+}
+
+}  // namespace
+
+struct PosixFileSystem::Impl {
+  std::map<std::pair<dev_t, ino_t>, std::shared_ptr<const Listing>> cache;
+  int64_t reads = 0;
+
+  std::shared_ptr<const Listing> listing(const std::string& dir);
+  std::shared_ptr<const Listing> read_listing(const std::string& dir);
+  void forget_parent(const std::string& host);
+
+  enum class Lookup { kFound, kAbsent, kNoDirectory };
+  Lookup lookup(const std::string& dir, std::string_view name, std::string* host_name);
+  std::optional<std::string> resolve(std::string_view path);
+};
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto it = cache.find({st.st_dev, st.st_ino});
+  if (it != cache.end() && it->second->trusted && it->second->stamp == stamp_of(st))
+    return it->second;
+  return read_listing(dir);
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::string& dir) {
+  timespec started;
+  ::clock_gettime(CLOCK_REALTIME, &started);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat before;
+  DIR* handle = ::fstat(fd, &before) == 0 ? ::fdopendir(fd) : nullptr;
+  if (handle == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  ++reads;
+  auto result = std::make_shared<Listing>();
+  while (const dirent* entry = ::readdir(handle)) {
+    if (!is_dot_or_dotdot(entry->d_name)) result->host.emplace_back(entry->d_name);
+  }
+  struct stat after;
+  bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
+  ::closedir(handle);
+
+  std::sort(result->host.begin(), result->host.end());
+  result->dos = assign_dos_names(result->host);
+  for (size_t i = 0; i < result->host.size(); ++i) {
+    result->by_dos.emplace(result->dos[i], i);
+    result->by_upper_host.emplace(dos_upper(result->host[i]), i);
+    result->by_host.emplace(result->host[i], i);
+  }
+  result->stamp = stamp_of(before);
+  bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
+  int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
+  result->trusted =
+      unchanged && newest + (coarse ? kCoarseMarginNs : kFineMarginNs) < nanoseconds(started);
+
+  if (cache.size() >= kMaxCachedDirectories) cache.clear();
+  cache[{before.st_dev, before.st_ino}] = result;
+  return result;
+}
+
+void PosixFileSystem::Impl::forget_parent(const std::string& host) {
+  SplitPath split = split_last_component(host);
+  std::string dir = split.dir.empty() ? "." : std::string(split.dir);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) cache.erase({st.st_dev, st.st_ino});
+}
+
+PosixFileSystem::Impl::Lookup PosixFileSystem::Impl::lookup(const std::string& dir,
+                                                            std::string_view name,
+                                                            std::string* host_name) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lookup::kNoDirectory;
+  // The exact name needs no listing (and works in a directory that cannot be read).
+  if (::lstat(join(dir, name).c_str(), &st) == 0) {
+    *host_name = std::string(name);
+    return Lookup::kFound;
+  }
+  std::shared_ptr<const Listing> entries = listing(dir);
+  if (!entries) return Lookup::kAbsent;
+  std::string upper = dos_upper(name);
+  for (const auto* index : {&entries->by_dos, &entries->by_upper_host}) {
+    auto it = index->find(upper);
+    if (it != index->end()) {
+      *host_name = entries->host[it->second];
+      return Lookup::kFound;
+    }
+  }
+  return Lookup::kAbsent;
+}
+
+std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path) {
+  if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
+  std::vector<std::string_view> parts;
+  for (size_t pos = 0; pos <= path.size();) {
+    size_t slash = std::min(path.find('/', pos), path.size());
+    if (slash > pos) parts.push_back(path.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  std::string host = path[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name;
+    if (is_dot_or_dotdot(parts[i])) {
+      name = std::string(parts[i]);
+    } else {
+      Lookup found = lookup(host.empty() ? "." : host, parts[i], &name);
+      if (found == Lookup::kNoDirectory) return std::nullopt;
+      if (found == Lookup::kAbsent) {
+        if (i + 1 != parts.size()) return std::nullopt;
+        name = std::string(parts[i]);  // a new file: its name as given
+      }
+    }
+    host = host.empty() ? name : join(host, name);
+  }
+  if (host.empty()) return std::nullopt;
+  return host;
+}
+
+PosixFileSystem::PosixFileSystem() : impl_(std::make_unique<Impl>()) {}
+PosixFileSystem::~PosixFileSystem() = default;
+
+int64_t PosixFileSystem::directory_reads() const {
+  return impl_->reads;
+}
+
+std::optional<std::string> PosixFileSystem::resolve(std::string_view path) {
+  return impl_->resolve(path);
+}
+
+std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host || !is_regular(*host)) return nullptr;
+  return open_regular(*host, O_RDONLY);
+}
+
+std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return nullptr;
+  struct stat st;
+  if (::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_TRUNC);
+  impl_->forget_parent(*host);
+  return file;
+}
+
+bool PosixFileSystem::remove(std::string_view path) {
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host || !is_regular(*host)) return false;
+  bool removed = ::unlink(host->c_str()) == 0;
+  impl_->forget_parent(*host);
+  return removed;
+}
+
+void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
+                             const std::function<bool(std::string_view)>& visit) {
+  if (pattern.find('\0') != pattern.npos) return;
+  SplitPath split = split_last_component(pattern);
+  if (split.name.empty()) return;
+  std::string dir = ".";
+  if (!split.dir.empty()) {
+    std::optional<std::string> host = impl_->resolve(split.dir);
+    if (!host) return;
+    dir = *host;
+  }
+  if (!has_wildcard(split.name)) {
+    std::string host_name;
+    if (is_dot_or_dotdot(split.name) ||
+        impl_->lookup(dir, split.name, &host_name) != Impl::Lookup::kFound)
+      return;
+    std::shared_ptr<const Listing> entries = impl_->listing(dir);
+    if (!entries) return;
+    auto it = entries->by_host.find(host_name);
+    if (it != entries->by_host.end() && counts_for(dir, host_name, kind))
+      visit(entries->dos[it->second]);
+    return;
+  }
+  std::shared_ptr<const Listing> entries = impl_->listing(dir);
+  if (!entries) return;
+  for (size_t i = 0; i < entries->host.size(); ++i) {
+    if (!dos_match(split.name, entries->dos[i])) continue;
+    if (!counts_for(dir, entries->host[i], kind)) continue;
+    if (!visit(entries->dos[i])) return;
+  }
+}
+
+std::string PosixFileSystem::current_directory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+bool PosixFileSystem::change_directory(std::string_view path) {
+  std::optional<std::string> host = impl_->resolve(path);
+  return host && ::chdir(host->c_str()) == 0;
+}
+
+PosixEnvironment::PosixEnvironment(const char* argv0) : argv0_(argv0 ? argv0 : "") {}
+
+std::optional<std::string> PosixEnvironment::get(std::string_view name) {
+  if (environ == nullptr) return std::nullopt;
+  auto split = [](std::string_view entry) {
+    size_t eq = entry.find('=');
+    return std::pair{entry.substr(0, eq),
+                     eq == entry.npos ? std::string_view{} : entry.substr(eq + 1)};
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    auto [key, value] = split(*e);
+    if (key == name) return std::string(value);
+  }
+  for (char** e = environ; *e != nullptr; ++e) {
+    auto [key, value] = split(*e);
+    if (dos_equal_nocase(key, name)) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::string PosixEnvironment::program_path() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) break;
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+  PosixFileSystem fs;
+  const char* path = ::getenv("PATH");
+  return locate_program(argv0_, fs.current_directory(), path ? path : "");
+}
+
+std::string PosixEnvironment::locate_program(std::string_view argv0, std::string_view cwd,
+                                             std::string_view path_variable) {
+  if (argv0.empty() || argv0.find('\0') != argv0.npos) return {};
+  auto absolute = [&cwd](std::string_view p) {
+    return p.front() == '/' ? std::string(p) : join(std::string(cwd), p);
+  };
+  auto executable = [](const std::string& p) {
+    return is_regular(p) && ::access(p.c_str(), X_OK) == 0;
+  };
+  auto canonical = [](const std::string& p) {
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (real == nullptr) return p;
+    std::string out(real);
+    std::free(real);
+    return out;
+  };
+  if (argv0.find('/') != argv0.npos) {
+    std::string candidate = absolute(argv0);
+    return executable(candidate) ? canonical(candidate) : std::string{};
+  }
+  for (size_t pos = 0; pos <= path_variable.size();) {
+    size_t colon = std::min(path_variable.find(':', pos), path_variable.size());
+    std::string_view dir = path_variable.substr(pos, colon - pos);
+    std::string candidate = join(dir.empty() ? std::string(cwd) : absolute(dir), argv0);
+    if (executable(candidate)) return canonical(candidate);
+    pos = colon + 1;
+  }
+  return {};
+}
+
+}  // namespace sonapick
