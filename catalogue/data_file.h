@@ -8,8 +8,23 @@
 //       12     260 x D     DirectoryBlock: path k at byte 144 x k, NUL-terminated
 //  12+260D           2     record count N (signed)
 //  14+260D  N x S bytes    records in list order; S = 80 (2.1), 61 (2.0), 60 (1.0)
+//
+// Versions 1.0 and 2.0 are read (their records are the first 60 or 61 bytes
+// of the FileRecord image; the rest starts zero, and 1.0 gets Format
+// FormatPending); only 2.1 is written. The paths are 144 bytes apart although
+// the block reserves 260 bytes per directory; the bytes no path occupies mean
+// nothing and are written as zeros.
+//
+// A file is refused as a whole (result 0, nothing changed) when it announces
+// more than 15 directories or 4096 records or a negative count, ends before
+// the data it announces, holds a path that does not end within its 144 bytes,
+// or a record whose DirIndex names no directory of the file or whose Format
+// is neither a FormatId nor FormatPending. A FileName or Description without
+// a NUL is cut to end inside its field.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +34,23 @@
 
 namespace sonapick {
 
+inline constexpr char DataFileMagic[8] = {'S', 'N', 'P', 'K', 'c', 'a', 't', '\0'};
+inline constexpr size_t DataFileHeaderSize = 10;
+inline constexpr size_t DataFileDirSlot = 260;     // bytes reserved per directory
+inline constexpr size_t DataFilePathStride = 144;  // distance between two paths
+inline constexpr int DataFileMaxDirs = 15;
+inline constexpr size_t DataFileRecordSize = 80;
+
 // 0: nothing usable was read (message printed); 1: a current file was read;
 // 2: an older file was read and converted. On 1 and 2 the directory list, the
-// records and OrderIndex 0..N-1 are the file's; on 0 both are unchanged.
+// records and OrderIndex 0..N-1 are the file's (later positions NoEntry);
+// the TagList is left alone. On 0 both are unchanged.
 int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
                  std::string_view data_file, bool showVersion);
-// 1 when written, 0 when the file could not be created. Prints nothing.
-int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs,
-                  FileSystem& fs, std::string_view data_file);
+// 1 when written; 0 when the file could not be created or a write fell short,
+// and, without touching the file, when there are more than 15 directories or
+// the OrderIndex does not name a record at every position. Prints nothing.
+int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
+                  std::string_view data_file);
 
 }  // namespace sonapick

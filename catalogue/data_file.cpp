@@ -1,0 +1,213 @@
+#include "catalogue/data_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "console/console.h"
+#include "console/control_codes.h"
+
+namespace sonapick {
+namespace {
+
+constexpr char kUnsupported[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
+constexpr char kInvalid[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
+constexpr char kVersionLine[] = ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E "%hd.%02hd" CC_LF;
+
+// The format ids that the identification pass assigns are 0 to 22; a larger
+// value would index past the format tables, except FormatPending.
+constexpr uint8_t kLastFormatId = 22;
+
+// How many bytes of a stored record each structure version carries; the
+// rest of the 80-byte record starts zero.
+struct Version {
+  uint8_t major;
+  uint8_t minor;
+  size_t record_size;
+  int result;
+};
+constexpr std::array<Version, 3> kVersions{{
+    {1, 0, 60, 2},
+    {2, 0, 61, 2},
+    {2, 1, DataFileRecordSize, 1},
+}};
+
+const Version* FindVersion(uint8_t major, uint8_t minor) {
+  for (const Version& v : kVersions) {
+    if (v.major == major && v.minor == minor) return &v;
+  }
+  return nullptr;
+}
+
+// Reads exactly count bytes; false when the file ends first.
+bool ReadExact(File& file, void* buffer, size_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    size_t got = file.read(out, count);
+    if (got == 0) return false;
+    out += got;
+    count -= got;
+  }
+  return true;
+}
+
+bool ReadInt16(File& file, int16_t& value) {
+  uint8_t bytes[2];
+  if (!ReadExact(file, bytes, 2)) return false;
+  value = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+  return true;
+}
+
+void PutInt16(uint8_t* out, int16_t value) {
+  auto v = static_cast<uint16_t>(value);
+  out[0] = static_cast<uint8_t>(v & 0xFF);
+  out[1] = static_cast<uint8_t>(v >> 8);
+}
+
+bool WriteAll(File& file, const void* buffer, size_t count) {
+  return file.write(buffer, count) == count;
+}
+
+int Refuse(const char* message) {
+  cputs(message);
+  return 0;
+}
+
+// Everything past the header, read into temporaries so that a refused file
+// leaves the caller's catalogue and directory list as they were.
+struct Staged {
+  std::vector<std::string> dirs;
+  uint16_t count = 0;
+  std::unique_ptr<std::unique_ptr<FileRecord>[]> records;
+};
+
+// 0 when the file was read into staged, else the message that refuses it.
+const char* ReadBody(File& file, const Version& version, Staged& staged) {
+  int16_t dir_count;
+  if (!ReadInt16(file, dir_count)) return kInvalid;
+  if (dir_count < 0 || dir_count > DataFileMaxDirs) return kUnsupported;
+  std::array<char, DataFileDirSlot * DataFileMaxDirs> block{};
+  if (!ReadExact(file, block.data(), DataFileDirSlot * dir_count)) return kInvalid;
+  for (int k = 0; k < dir_count; ++k) {
+    const char* path = block.data() + DataFilePathStride * k;
+    const void* end = std::memchr(path, '\0', DataFilePathStride);
+    // A path must end inside its 144 bytes, as every writer of the format
+    // leaves it.
+    if (end == nullptr) return kInvalid;
+    staged.dirs.emplace_back(path, static_cast<const char*>(end) - path);
+  }
+
+  int16_t record_count;
+  if (!ReadInt16(file, record_count)) return kInvalid;
+  if (record_count < 0 || record_count > MaxRecords) return kUnsupported;
+  staged.records.reset(new (std::nothrow) std::unique_ptr<FileRecord>[record_count]);
+  if (staged.records == nullptr) return kUnsupported;
+
+  for (int i = 0; i < record_count; ++i) {
+    std::array<uint8_t, DataFileRecordSize> stored{};
+    if (!ReadExact(file, stored.data(), version.record_size)) return kInvalid;
+    std::unique_ptr<FileRecord> record(new (std::nothrow) FileRecord{});
+    if (record == nullptr) return kUnsupported;
+    std::memcpy(record.get(), stored.data(), sizeof(FileRecord));
+    if (version.record_size <= offsetof(FileRecord, Format)) record->Format = FormatPending;
+    // A record that names no directory of the file, or a format without an
+    // entry in the format tables, cannot be used: the file is refused and
+    // the caller rebuilds the catalogue.
+    if (record->DirIndex >= dir_count) return kInvalid;
+    if (record->Format > kLastFormatId && record->Format != FormatPending) return kInvalid;
+    // Texts are cut inside their fields so that they always end there.
+    record->FileName[sizeof(record->FileName) - 1] = '\0';
+    record->Description[sizeof(record->Description) - 1] = '\0';
+    staged.records[i] = std::move(record);
+  }
+  staged.count = static_cast<uint16_t>(record_count);
+  return nullptr;
+}
+
+}  // namespace
+
+int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
+                 std::string_view data_file, bool showVersion) {
+  std::unique_ptr<File> file = fs.open_read(data_file);
+  if (file == nullptr) return Refuse(kUnsupported);
+
+  uint8_t header[DataFileHeaderSize] = {};
+  size_t got = 0;
+  while (got < sizeof(header)) {
+    size_t n = file->read(header + got, sizeof(header) - got);
+    if (n == 0) break;
+    got += n;
+  }
+  if (got < sizeof(DataFileMagic) || std::memcmp(header, DataFileMagic, sizeof(DataFileMagic)) != 0)
+    return Refuse(kInvalid);
+  // The magic is there but the version bytes are not: the file ends early.
+  if (got < sizeof(header)) return Refuse(kInvalid);
+
+  const uint8_t major = header[8];
+  const uint8_t minor = header[9];
+  if (showVersion) cprintf(kVersionLine, static_cast<short>(major), static_cast<short>(minor));
+  const Version* version = FindVersion(major, minor);
+  if (version == nullptr) return Refuse(kUnsupported);
+
+  Staged staged;
+  if (const char* message = ReadBody(*file, *version, staged)) return Refuse(message);
+
+  catalogue.ReleaseRecords();
+  for (uint16_t i = 0; i < staged.count; ++i) {
+    catalogue.RecordTable[i] = std::move(staged.records[i]);
+    catalogue.OrderIndex[i] = i;
+  }
+  catalogue.RecordCount = staged.count;
+  // Positions past the new records would otherwise keep indexes of the old
+  // catalogue.
+  std::fill(catalogue.OrderIndex.begin() + staged.count, catalogue.OrderIndex.end(), NoEntry);
+  dirs = std::move(staged.dirs);
+  return version->result;
+}
+
+int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
+                  std::string_view data_file) {
+  const uint16_t count = catalogue.RecordCount;
+  // The records go out in list order; an order that does not name every
+  // record would lose some, so such a catalogue is not written at all.
+  for (uint16_t i = 0; i < count; ++i) {
+    if (catalogue.Record(catalogue.OrderIndex[i]) == nullptr) return 0;
+  }
+  if (dirs.size() > DataFileMaxDirs) return 0;
+
+  std::unique_ptr<File> file = fs.create(data_file);
+  if (file == nullptr) return 0;
+
+  std::array<uint8_t, DataFileHeaderSize + 2 + DataFileDirSlot * DataFileMaxDirs + 2> front{};
+  std::memcpy(front.data(), DataFileMagic, sizeof(DataFileMagic));
+  front[8] = 2;
+  front[9] = 1;
+  PutInt16(front.data() + 10, static_cast<int16_t>(dirs.size()));
+  uint8_t* block = front.data() + 12;
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    size_t n = std::min(dirs[k].size(), DataFilePathStride - 1);
+    n = std::find(dirs[k].begin(), dirs[k].begin() + n, '\0') - dirs[k].begin();
+    std::memcpy(block + DataFilePathStride * k, dirs[k].data(), n);
+  }
+  uint8_t* after_block = block + DataFileDirSlot * dirs.size();
+  PutInt16(after_block, static_cast<int16_t>(count));
+  bool ok = WriteAll(*file, front.data(), after_block + 2 - front.data());
+
+  // Records in batches, so that a large catalogue takes few writes.
+  constexpr uint16_t kBatch = 64;
+  std::array<uint8_t, DataFileRecordSize * kBatch> batch;
+  for (uint16_t i = 0; i < count && ok; i += kBatch) {
+    uint16_t n = std::min<uint16_t>(kBatch, count - i);
+    for (uint16_t j = 0; j < n; ++j) {
+      const FileRecord* record = catalogue.Record(catalogue.OrderIndex[i + j]);
+      std::memcpy(batch.data() + DataFileRecordSize * j, record, DataFileRecordSize);
+    }
+    ok = WriteAll(*file, batch.data(), DataFileRecordSize * n);
+  }
+  return ok ? 1 : 0;
+}
+
+}  // namespace sonapick

@@ -1,0 +1,359 @@
+#include "catalogue/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/control_codes.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen_device.h"
+
+namespace sonapick {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr char kUnsupported[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
+constexpr char kInvalid[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
+std::string VersionLine(const char* version) {
+  return std::string(ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E) + version + CC_LF;
+}
+
+// An independent writer of the format: every byte placed by hand from the
+// layout, without the constants or the code under test.
+void PutLe16(Bytes& out, int value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+void PutText(Bytes& out, const std::string& text, size_t width) {
+  for (size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? text[i] : 0);
+}
+
+struct StoredRecord {
+  int dir = 0;
+  std::string name;
+  std::string description;
+  int size_kb = 0;
+  uint8_t instruments = 0, patterns = 0, format = 0, channels = 0;
+  uint8_t reserved = 0;  // value of all 18 reserved bytes
+};
+
+Bytes RecordImage(const StoredRecord& r) {
+  Bytes out;
+  PutLe16(out, r.dir);
+  PutText(out, r.name, 13);
+  PutText(out, r.description, 41);
+  PutLe16(out, r.size_kb);
+  out.insert(out.end(), {r.instruments, r.patterns, r.format, r.channels});
+  out.insert(out.end(), 18, r.reserved);
+  return out;
+}
+
+struct FileImage {
+  uint8_t major = 2, minor = 1;
+  std::vector<std::string> dirs;
+  std::vector<StoredRecord> records;
+  size_t record_size = 80;
+  uint8_t filler = 0;  // the DirectoryBlock bytes that no path occupies
+};
+
+Bytes Build(const FileImage& f) {
+  Bytes out = {'S', 'N', 'P', 'K', 'c', 'a', 't', 0, f.major, f.minor};
+  PutLe16(out, static_cast<int>(f.dirs.size()));
+  Bytes block(260 * f.dirs.size(), f.filler);
+  for (size_t k = 0; k < f.dirs.size(); ++k) {
+    std::memcpy(block.data() + 144 * k, f.dirs[k].c_str(), f.dirs[k].size() + 1);
+  }
+  out.insert(out.end(), block.begin(), block.end());
+  PutLe16(out, static_cast<int>(f.records.size()));
+  for (const StoredRecord& r : f.records) {
+    Bytes image = RecordImage(r);
+    out.insert(out.end(), image.begin(), image.begin() + f.record_size);
+  }
+  return out;
+}
+
+const std::vector<StoredRecord> kThree = {
+    {0, "SONG.MOD", "Space title", 300, 31, 40, 1, 4},
+    {1, "TUNE.S3M", "Another one", 12, 20, 18, 15, 16},
+    {0, "VOICE.VOC", "Creative Voice", 0, 0, 0, 17, 0},
+};
+
+std::string Hex(const void* data, size_t n) {
+  std::string s;
+  char buf[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X ", static_cast<const uint8_t*>(data)[i]);
+    s += buf;
+  }
+  return s;
+}
+
+// What a refused file must leave untouched.
+struct Snapshot {
+  std::vector<std::string> dirs;
+  uint16_t count;
+  std::vector<const FileRecord*> table;
+  std::array<uint16_t, MaxRecords> order;
+  std::array<uint16_t, MaxRecords> tags;
+  uint16_t tag_count, sort_mode;
+  bool operator==(const Snapshot&) const = default;
+};
+Snapshot Take(const Catalogue& c, const std::vector<std::string>& dirs) {
+  Snapshot s{dirs, c.RecordCount, {}, c.OrderIndex, c.TagList, c.TagCount, c.SortMode};
+  for (uint16_t i = 0; i < c.RecordCount; ++i) s.table.push_back(c.RecordTable[i].get());
+  return s;
+}
+
+class DataFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console_attach(&device);
+    console_set_tap(&tap);
+    // A catalogue that is already in use: a reader must replace or keep it whole.
+    dirs = {"/OLD/A", "/OLD/B", "/OLD/C"};
+    for (const char* name : {"X.MOD", "Y.MOD", "Z.MOD", "W.MOD"}) c.AddRecord(2, name);
+    c.OrderIndex.fill(NoEntry);
+    for (uint16_t i = 0; i < 4; ++i) c.OrderIndex[i] = 3 - i;
+    c.TagList[0] = 2;
+    c.TagCount = 1;
+    c.SortMode = DescriptionOrder;
+  }
+  void TearDown() override { console_set_tap(nullptr); }
+
+  int Read(const Bytes& bytes, bool show_version = false) {
+    fs.add_file("/CFG/SONAPICK.DAT", bytes);
+    tap.clear();
+    return ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", show_version);
+  }
+
+  MemoryScreenDevice device;
+  std::string tap;
+  MemoryFileSystem fs;
+  Catalogue c;
+  std::vector<std::string> dirs;
+};
+
+TEST_F(DataFile, WriterLaysOutEveryByte) {
+  Catalogue w;
+  for (const StoredRecord& r : kThree) {
+    FileRecord* rec = w.AddRecord(static_cast<uint16_t>(r.dir), r.name);
+    Bytes image = RecordImage(r);
+    std::memcpy(rec, image.data(), sizeof(FileRecord));
+  }
+  // List order differs from table order: the file follows the list.
+  w.OrderIndex[0] = 2;
+  w.OrderIndex[1] = 0;
+  w.OrderIndex[2] = 1;
+  std::vector<std::string> w_dirs = {"/MUSIC/MODS", "/MUSIC/S3M"};
+  ASSERT_EQ(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"), 1);
+  EXPECT_TRUE(tap.empty());
+
+  Bytes written = fs.contents("/CFG/SONAPICK.DAT");
+  Bytes expected = Build({2, 1, w_dirs, {kThree[2], kThree[0], kThree[1]}});
+  ASSERT_EQ(written.size(), 774u);
+  EXPECT_EQ(Hex(written.data(), written.size()), Hex(expected.data(), expected.size()));
+}
+
+TEST_F(DataFile, RoundTripKeepsDirectoriesRecordsAndListOrder) {
+  Catalogue w;
+  const char* names[] = {"C.MOD", "A.S3M", "B.669", "D.MID"};
+  for (int i = 0; i < 4; ++i) {
+    FileRecord* r = w.AddRecord(static_cast<uint16_t>(i % 2), names[i]);
+    std::snprintf(r->Description, sizeof r->Description, "Title %d", i);
+    r->SizeKB = static_cast<uint16_t>(1000 * i + 7);
+    r->Instruments = static_cast<uint8_t>(i + 1);
+    r->Patterns = static_cast<uint8_t>(2 * i);
+    r->Format = static_cast<uint8_t>(i * 5);
+    r->Channels = static_cast<uint8_t>(4 + i);
+  }
+  const uint16_t order[] = {1, 2, 0, 3};
+  for (int i = 0; i < 4; ++i) w.OrderIndex[i] = order[i];
+  std::vector<std::string> w_dirs = {"/HOME/ME/MODS", ""};  // "" is the root
+  ASSERT_EQ(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"), 1);
+
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
+  EXPECT_TRUE(tap.empty());
+  EXPECT_EQ(dirs, w_dirs);
+  ASSERT_EQ(c.RecordCount, 4);
+  for (uint16_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(c.OrderIndex[i], i);
+    EXPECT_EQ(std::memcmp(c.Record(i), w.Record(order[i]), sizeof(FileRecord)), 0) << i;
+  }
+  for (size_t p = 4; p < MaxRecords; ++p) ASSERT_EQ(c.OrderIndex[p], NoEntry);
+  // The views and the sort mode belong to the caller.
+  EXPECT_EQ(c.TagCount, 1);
+  EXPECT_EQ(c.SortMode, DescriptionOrder);
+}
+
+TEST_F(DataFile, FullCatalogueRoundTrips) {
+  Catalogue w;
+  for (int i = 0; i < MaxRecords; ++i) {
+    w.AddRecord(0, "F" + std::to_string(i) + ".MOD");
+    w.OrderIndex[i] = static_cast<uint16_t>(MaxRecords - 1 - i);
+  }
+  ASSERT_EQ(WriteDataFile(w, {"/M"}, fs, "/CFG/SONAPICK.DAT"), 1);
+  EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), 14u + 260 + 80 * MaxRecords);
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
+  ASSERT_EQ(c.RecordCount, MaxRecords);
+  EXPECT_STREQ(c.Record(0)->FileName, "F4095.MOD");
+  EXPECT_STREQ(c.Record(4095)->FileName, "F0.MOD");
+}
+
+TEST_F(DataFile, ReadsEveryVersionAsTheRecordTableSays) {
+  struct Case {
+    uint8_t major, minor;
+    size_t record_size;
+    int result;
+    const char* version;
+    bool format_pending;
+    bool channels_and_reserved_kept;
+  } cases[] = {
+      {2, 1, 80, 1, "2.01", false, true},
+      {2, 0, 61, 2, "2.00", false, false},
+      {1, 0, 60, 2, "1.00", true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.version);
+    std::vector<StoredRecord> records = kThree;
+    for (StoredRecord& r : records) r.reserved = 0x5A;  // carried only by 2.1
+    ASSERT_EQ(Read(Build({k.major, k.minor, {"/A", "/B"}, records, k.record_size}), true),
+              k.result);
+    EXPECT_EQ(tap, VersionLine(k.version));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"/A", "/B"}));
+    ASSERT_EQ(c.RecordCount, 3);
+    for (uint16_t i = 0; i < 3; ++i) {
+      const FileRecord& r = *c.Record(i);
+      Bytes stored = RecordImage(records[i]);
+      EXPECT_EQ(std::memcmp(&r, stored.data(), 60), 0) << i;
+      EXPECT_EQ(r.Format, k.format_pending ? FormatPending : records[i].format);
+      Bytes tail(19, 0);
+      if (k.channels_and_reserved_kept) tail.assign(stored.begin() + 61, stored.end());
+      EXPECT_EQ(Hex(&r.Channels, 19), Hex(tail.data(), 19)) << i;
+    }
+  }
+}
+
+TEST_F(DataFile, NinePathsAreTakenEvery144BytesOfThe260ByteSlots) {
+  std::vector<std::string> nine;
+  for (int k = 0; k < 9; ++k) nine.push_back("/DIR" + std::to_string(k) + std::string(k * 10, 'x'));
+  nine[8] = std::string(143, 'L');  // the longest path
+  FileImage f{2, 1, nine, {{8, "LAST.MOD", ""}}};
+  f.filler = 0xAA;  // whatever a writer left there is ignored
+  Bytes bytes = Build(f);
+  ASSERT_EQ(bytes.size(), 14u + 9 * 260 + 80);
+  ASSERT_EQ(Read(bytes), 1);
+  EXPECT_EQ(dirs, nine);
+  EXPECT_EQ(c.Record(0)->DirIndex, 8);
+}
+
+TEST_F(DataFile, TrailingBytesAfterTheRecordsAreIgnored) {
+  Bytes bytes = Build({2, 1, {"/A"}, {{0, "A.MOD", ""}}});
+  bytes.insert(bytes.end(), {1, 2, 3});
+  EXPECT_EQ(Read(bytes), 1);
+  EXPECT_EQ(c.RecordCount, 1);
+}
+
+TEST_F(DataFile, TextsWithoutNulAreCutInsideTheirFields) {
+  Bytes bytes = Build({2, 1, {"/A"}, {{0, std::string(13, 'N'), std::string(41, 'D')}}});
+  ASSERT_EQ(Read(bytes), 1);
+  EXPECT_EQ(std::string(c.Record(0)->FileName), std::string(12, 'N'));
+  EXPECT_EQ(std::string(c.Record(0)->Description), std::string(40, 'D'));
+}
+
+TEST_F(DataFile, PendingFormatIsAcceptedInTheCurrentVersion) {
+  // A 1.0 record whose file could not be read again is saved with it.
+  ASSERT_EQ(Read(Build({2, 1, {"/A"}, {{0, "GONE.MOD", "", 0, 0, 0, FormatPending}}})), 1);
+  EXPECT_EQ(c.Record(0)->Format, FormatPending);
+}
+
+TEST_F(DataFile, RefusedFilesChangeNothing) {
+  auto with = [](Bytes bytes, size_t at, std::initializer_list<uint8_t> patch) {
+    std::copy(patch.begin(), patch.end(), bytes.begin() + at);
+    return bytes;
+  };
+  const Bytes good = Build({2, 1, {"/A", "/B"}, kThree});
+  const size_t n_at = 12 + 2 * 260;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool show_version;
+    std::string message;
+  } cases[] = {
+      {"version 2.2", with(good, 9, {2}), true, VersionLine("2.02") + kUnsupported},
+      {"version 1.1", with(good, 8, {1}), true, VersionLine("1.01") + kUnsupported},
+      {"version 3.1", with(good, 8, {3}), false, kUnsupported},
+      {"magic with a non-zero eighth byte", with(good, 7, {'!'}), true, kInvalid},
+      {"magic in lower case", with(good, 0, {'s', 'n', 'p', 'k'}), true, kInvalid},
+      {"empty file", {}, true, kInvalid},
+      {"16 directories", with(good, 10, {16, 0}), false, kUnsupported},
+      {"negative directory count", with(good, 10, {0xFF, 0xFF}), false, kUnsupported},
+      {"4097 records", with(good, n_at, {0x01, 0x10}), false, kUnsupported},
+      {"negative record count", with(good, n_at, {0x00, 0x80}), false, kUnsupported},
+      {"DirIndex past the directories", with(good, n_at + 2 + 80, {2, 0}), false, kInvalid},
+      {"format past the format ids", with(good, n_at + 2 + 60, {23}), false, kInvalid},
+      {"path without NUL in its 144 bytes", Build({2, 1, {"/A", std::string(144, 'P')}, {}}), false,
+       kInvalid},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Snapshot before = Take(c, dirs);
+    EXPECT_EQ(Read(k.bytes, k.show_version), 0);
+    EXPECT_EQ(tap, k.message);
+    EXPECT_TRUE(Take(c, dirs) == before);
+  }
+}
+
+TEST_F(DataFile, EveryTruncationIsRefusedAndChangesNothing) {
+  for (const FileImage& f : {FileImage{2, 1, {"/A", "/B"}, kThree},
+                             FileImage{1, 0, {"/A"}, {kThree[0], kThree[2]}, 60}}) {
+    const Bytes whole = Build(f);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      SCOPED_TRACE(n);
+      const Snapshot before = Take(c, dirs);
+      ASSERT_EQ(Read(Bytes(whole.begin(), whole.begin() + n)), 0);
+      EXPECT_EQ(tap, kInvalid);
+      ASSERT_TRUE(Take(c, dirs) == before);
+    }
+  }
+}
+
+TEST_F(DataFile, MissingFileIsUnsupported) {
+  const Snapshot before = Take(c, dirs);
+  EXPECT_EQ(ReadDataFile(c, dirs, fs, "/NOWHERE.DAT", true), 0);
+  EXPECT_EQ(tap, kUnsupported);
+  EXPECT_TRUE(Take(c, dirs) == before);
+}
+
+TEST_F(DataFile, WriterRefusals) {
+  Catalogue w;
+  w.AddRecord(0, "A.MOD");
+  w.OrderIndex[0] = 0;
+  fs.fail_create = true;
+  EXPECT_EQ(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"), 0);
+  fs.fail_create = false;
+
+  // Nothing is created for a catalogue that cannot be stored faithfully.
+  const int creates = fs.creates;
+  EXPECT_EQ(WriteDataFile(w, std::vector<std::string>(16, "/D"), fs, "/CFG/SONAPICK.DAT"), 0);
+  w.OrderIndex[0] = NoEntry;
+  EXPECT_EQ(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"), 0);
+  EXPECT_EQ(fs.creates, creates);
+  EXPECT_FALSE(fs.exists("/CFG/SONAPICK.DAT"));
+  EXPECT_TRUE(tap.empty());
+}
+
+TEST_F(DataFile, OverlongPathIsCutToFitItsSlot) {
+  Catalogue w;
+  ASSERT_EQ(WriteDataFile(w, {std::string(200, 'P'), "/B"}, fs, "/CFG/SONAPICK.DAT"), 1);
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
+  EXPECT_EQ(dirs, (std::vector<std::string>{std::string(143, 'P'), "/B"}));
+}
+
+}  // namespace
+}  // namespace sonapick
