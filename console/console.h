@@ -3,6 +3,7 @@
 // terminal device once at start; tests attach a MemoryScreenDevice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,10 @@ void console_attach(ScreenDevice* device);
 void console_set_tap(std::string* tap);
 // The driver's cells (ScreenInfo.cols x ScreenInfo.rows, row by row).
 const Cell* console_cells();
+// Test support: after console_attach, the driver draws in these cells instead
+// of its own when they are enough for the geometry at the next initialisation
+// (the fuzzer surrounds them with guard cells).
+void console_use_cells(Cell* cells, std::size_t count);
 
 // Screen driver. Coordinates 1-based unless noted.
 void consoleinit();
@@ -58,7 +63,7 @@ uint16_t pollkey();
 void putch(int c);
 int cputs(const char* s);
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void showbanner(const char* shortName, const char* longTitle, const char* version,
-                const char* year, const char* author);
+void showbanner(const char* shortName, const char* longTitle, const char* version, const char* year,
+                const char* author);
 
 }  // namespace sonapick
