@@ -1,0 +1,77 @@
+// Any bytes as a data file: the reader either refuses them and leaves the
+// catalogue as it was, or yields a catalogue that keeps every invariant and
+// survives a write and a second read unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/data_file.h"
+#include "console/console.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen_device.h"
+
+namespace sonapick {
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
+  Check(c.RecordCount <= MaxRecords);
+  Check(dirs.size() <= DataFileMaxDirs);
+  for (const std::string& d : dirs) Check(d.size() < DataFilePathStride);
+  for (size_t p = 0; p < MaxRecords; ++p) {
+    Check(c.OrderIndex[p] == (p < c.RecordCount ? p : NoEntry));
+  }
+  for (uint16_t i = 0; i < MaxRecords; ++i) {
+    const FileRecord* r = c.RecordTable[i].get();
+    Check((r != nullptr) == (i < c.RecordCount));
+    if (r == nullptr) continue;
+    Check(r->DirIndex < dirs.size());
+    Check(std::memchr(r->FileName, 0, sizeof(r->FileName)) != nullptr);
+    Check(std::memchr(r->Description, 0, sizeof(r->Description)) != nullptr);
+    Check(r->Format <= 22 || r->Format == FormatPending);
+  }
+}
+
+}  // namespace
+}  // namespace sonapick
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace sonapick;
+  static MemoryScreenDevice device;
+  static bool attached = (console_attach(&device), true);
+  (void)attached;
+
+  MemoryFileSystem fs;
+  fs.add_file("/CFG/SONAPICK.DAT", MemoryFileSystem::Bytes(data, data + size));
+  auto catalogue = std::make_unique<Catalogue>();
+  FileRecord* old = catalogue->AddRecord(0, "OLD.MOD");
+  catalogue->OrderIndex[0] = 0;
+  std::vector<std::string> dirs = {"/OLD"};
+
+  int result = ReadDataFile(*catalogue, dirs, fs, "/CFG/SONAPICK.DAT", true);
+  if (result == 0) {
+    Check(catalogue->RecordCount == 1 && catalogue->Record(0) == old);
+    Check(dirs == std::vector<std::string>{"/OLD"});
+    return 0;
+  }
+  Check(result == 1 || result == 2);
+  CheckInvariants(*catalogue, dirs);
+
+  // What was accepted can be stored and comes back byte for byte.
+  Check(WriteDataFile(*catalogue, dirs, fs, "/CFG/AGAIN.DAT") == 1);
+  auto again = std::make_unique<Catalogue>();
+  std::vector<std::string> again_dirs;
+  Check(ReadDataFile(*again, again_dirs, fs, "/CFG/AGAIN.DAT", false) == 1);
+  Check(again_dirs == dirs);
+  Check(again->RecordCount == catalogue->RecordCount);
+  for (uint16_t i = 0; i < again->RecordCount; ++i) {
+    Check(std::memcmp(again->Record(i), catalogue->Record(i), sizeof(FileRecord)) == 0);
+  }
+  return 0;
+}
