@@ -1,0 +1,104 @@
+// Terminal input to PC keyboard BIOS key words (scan code high, character
+// low, US layout), so that key tables written for the BIOS work unchanged.
+//
+// Input is a byte stream: plain bytes for printable keys and Ctrl-letters,
+// and escape sequences for the rest: ESC x for Alt-x, CSI (ESC [) params
+// final, SS3 (ESC O) final. A lone ESC is the Esc key only once the input has
+// gone quiet, so the caller reports quiet with timeout() whenever pending()
+// holds and no byte came for a short while. The decoder owns no clock and no
+// descriptor. A sequence with no PC equivalent is dropped, and every state
+// ends at the next timeout, so nothing is ever left waiting.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace sonapick {
+
+namespace keys {
+constexpr uint16_t kEsc = 0x011B;
+constexpr uint16_t kEnter = 0x1C0D;
+constexpr uint16_t kCtrlEnter = 0x1C0A;
+constexpr uint16_t kAltEnter = 0x1C00;
+constexpr uint16_t kKeypadEnter = 0xE00D;
+constexpr uint16_t kBackspace = 0x0E08;
+constexpr uint16_t kTab = 0x0F09;
+constexpr uint16_t kUp = 0x48E0;
+constexpr uint16_t kDown = 0x50E0;
+constexpr uint16_t kLeft = 0x4BE0;
+constexpr uint16_t kRight = 0x4DE0;
+constexpr uint16_t kHome = 0x47E0;
+constexpr uint16_t kEnd = 0x4FE0;
+constexpr uint16_t kPgUp = 0x49E0;
+constexpr uint16_t kPgDn = 0x51E0;
+constexpr uint16_t kIns = 0x52E0;
+constexpr uint16_t kDel = 0x53E0;
+constexpr uint16_t kCtrlHome = 0x77E0;
+constexpr uint16_t kCtrlEnd = 0x75E0;
+constexpr uint16_t kF1 = 0x3B00;
+constexpr uint16_t kF10 = 0x4400;
+constexpr uint16_t kF11 = 0x8500;
+constexpr uint16_t kF12 = 0x8600;
+constexpr uint16_t kAltF10 = 0x7100;
+}  // namespace keys
+
+// The US-layout scan code of printable ASCII c (20h-7Eh), else 0.
+uint8_t scan_code_of(uint8_t c);
+
+class KeyDecoder {
+ public:
+  // Maps a Unicode character typed by the user to its code page 437 byte, or
+  // 0 when it has none. Without one, non-ASCII input is dropped.
+  using CharMapper = uint8_t (*)(char32_t);
+  explicit KeyDecoder(CharMapper map_char = nullptr) : map_char_(map_char) {}
+
+  // One input byte.
+  void feed(uint8_t byte);
+  // The input has been quiet for the escape wait: completes a lone ESC (the
+  // Esc key) or ESC O / ESC [ (Alt-O, Alt-[), drops any other partial input.
+  void timeout();
+  // Input is half-way through a sequence: the caller should call timeout()
+  // after the escape wait unless more bytes come.
+  bool pending() const { return state_ != State::ground; }
+
+  bool has_key() const { return !keys_.empty(); }
+  // The oldest decoded key word (has_key() must hold).
+  uint16_t take_key();
+  void clear();
+
+  // While on, CSI row ; col R is taken as a cursor position report (1-based)
+  // instead of a key.
+  void expect_cursor_report(bool on) { expect_report_ = on; }
+  bool has_cursor_report() const { return report_row_ > 0; }
+  int report_row() const { return report_row_; }
+  int report_col() const { return report_col_; }
+
+ private:
+  enum class State { ground, escape, csi, csi_skip, linux_fkey, ss3, utf8 };
+  static constexpr int kMaxParams = 4;
+
+  void ground(uint8_t byte);
+  void escape(uint8_t byte);
+  void csi(uint8_t byte);
+  void ss3(uint8_t byte);
+  void utf8(uint8_t byte);
+  void finish_csi(uint8_t final_byte);
+  void emit(uint16_t key);
+
+  CharMapper map_char_;
+  State state_ = State::ground;
+  std::deque<uint16_t> keys_;
+  int params_[kMaxParams] = {};
+  int param_count_ = 0;
+  bool csi_empty_ = true;
+  bool csi_private_ = false;
+  int ss3_modifier_ = 0;
+  char32_t utf8_cp_ = 0;
+  int utf8_left_ = 0;
+  int utf8_length_ = 0;
+  bool expect_report_ = false;
+  int report_row_ = 0;
+  int report_col_ = 0;
+};
+
+}  // namespace sonapick

@@ -1,0 +1,157 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace sonapick {
+namespace {
+
+// Feeds bursts of input, with the escape wait running out after each burst,
+// and collects the key words.
+std::vector<uint16_t> decode(const std::vector<std::string>& bursts) {
+  KeyDecoder decoder(unicode_to_cp437);
+  std::vector<uint16_t> out;
+  for (const std::string& burst : bursts) {
+    for (char c : burst) decoder.feed(static_cast<uint8_t>(c));
+    if (decoder.pending()) decoder.timeout();
+    EXPECT_FALSE(decoder.pending());
+    while (decoder.has_key()) out.push_back(decoder.take_key());
+  }
+  return out;
+}
+
+struct Case {
+  std::vector<std::string> bursts;
+  std::vector<uint16_t> keys;
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& b : c.bursts) {
+      for (unsigned char ch : b)
+        shown += ch >= 0x20 && ch < 0x7F ? std::string(1, ch) : "\\x" + std::to_string(ch);
+      shown += " | ";
+    }
+    EXPECT_EQ(decode(c.bursts), c.keys) << shown;
+  }
+}
+
+TEST(KeyDecoder, PlainBytes) {
+  check({
+      {{"a"}, {0x1E61}},
+      {{"A"}, {0x1E41}},
+      {{"s"}, {0x1F73}},
+      {{"~"}, {0x297E}},
+      {{"1!0)"}, {0x0231, 0x0221, 0x0B30, 0x0B29}},
+      {{"/?\\|"}, {0x352F, 0x353F, 0x2B5C, 0x2B7C}},
+      {{" "}, {0x3920}},
+      {{"\r"}, {keys::kEnter}},
+      {{"\n"}, {keys::kCtrlEnter}},
+      {{"\t"}, {keys::kTab}},
+      {{"\x7F"}, {keys::kBackspace}},
+      {{"\b"}, {keys::kBackspace}},
+      {{"\x03"}, {0x2E03}},  // Ctrl-C is a key like any other
+      {{"\x01\x1A"}, {0x1E01, 0x2C1A}},
+      {{std::string(1, '\0')}, {0x0300}},
+  });
+}
+
+TEST(KeyDecoder, EscapeAndAlt) {
+  check({
+      {{"\x1B"}, {keys::kEsc}},
+      {{"\x1B", "\x1B"}, {keys::kEsc, keys::kEsc}},
+      {{"\x1B\x1B"}, {keys::kEsc, keys::kEsc}},
+      {{"\x1B\r"}, {keys::kAltEnter}},
+      {{"\x1Bs"}, {0x1F00}},
+      {{"\x1Bj"}, {0x2400}},
+      {{"\x1BJ"}, {0x2400}},
+      {{"\x1B"
+        "1\x1B="},
+       {0x7800, 0x8300}},
+      {{"\x1B\x7F"}, {0x0E00}},
+      {{"\x1B\x03"}, {keys::kEsc, 0x2E03}},  // Esc, then Ctrl-C typed at once
+      {{"\x1B["}, {0x1A00}},                 // Alt-[ once the input is quiet
+      {{"\x1BO"}, {0x1800}},                 // Alt-O likewise
+  });
+}
+
+TEST(KeyDecoder, CursorAndEditingKeys) {
+  check({
+      {{"\x1B[A\x1B[B\x1B[C\x1B[D"}, {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
+      {{"\x1BOA\x1BOD"}, {keys::kUp, keys::kLeft}},
+      {{"\x1B[H\x1B[F\x1BOH\x1BOF"}, {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
+      {{"\x1B[1~\x1B[4~\x1B[7~\x1B[8~"}, {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
+      {{"\x1B[5~\x1B[6~"}, {keys::kPgUp, keys::kPgDn}},
+      {{"\x1B[2~\x1B[3~"}, {keys::kIns, keys::kDel}},
+      {{"\x1B[1;5H\x1B[1;5F"}, {keys::kCtrlHome, keys::kCtrlEnd}},
+      {{"\x1B[7^"}, {}},  // rxvt's Ctrl-Home: no such final here
+      {{"\x1B[1;5A\x1B[1;3D\x1B[1;2C"}, {0x8DE0, 0x9B00, keys::kRight}},
+      {{"\x1B[3;5~\x1B[5;3~"}, {0x93E0, 0x9900}},
+      {{"\x1B[Z"}, {0x0F00}},
+      {{"\x1BOM"}, {keys::kKeypadEnter}},
+      {{"\x1BOj\x1BOp\x1BOy"}, {0x372A, 0x5230, 0x4939}},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeys) {
+  check({
+      {{"\x1BOP\x1BOQ\x1BOR\x1BOS"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+      {{"\x1B[11~\x1B[15~\x1B[17~\x1B[21~"}, {0x3B00, 0x3F00, 0x4000, keys::kF10}},
+      {{"\x1B[23~\x1B[24~"}, {keys::kF11, keys::kF12}},
+      {{"\x1B[21;3~"}, {keys::kAltF10}},
+      {{"\x1B[1;5P\x1BO2Q\x1B[24;2~"}, {0x5E00, 0x5500, 0x8800}},
+      {{"\x1B[[A\x1B[[E"}, {0x3B00, 0x3F00}},  // Linux console
+  });
+}
+
+TEST(KeyDecoder, SequencesWithoutAPcKeyAreDropped) {
+  check({
+      {{"\x1B[200~x\x1B[201~"}, {0x2D78}},  // bracketed paste marks
+      {{"\x1B[I\x1B[O"}, {}},               // focus in and out
+      {{"\x1B[<0;12;5Mq"}, {0x1071}},       // SGR mouse report
+      {{"\x1B[2;5R"}, {}},                  // a late cursor report
+      {{"\x1B[99~\x1B[1;99A"}, {}},
+      {{"\x1B[1;2;3;4;5;6;7A"}, {}},  // too many parameters
+      {{"\x1B[1:2A"}, {}},            // sub-parameters
+      {{"\x1B[ q"}, {}},              // intermediate byte
+      {{"\x1BOx"
+        "a"},
+       {0x4838, 0x1E61}},
+      {{"\x1BO~"}, {}},
+      {{"\x1B[12", "a"}, {0x1E61}},       // cut short, then typing resumes
+      {{"\x1B[1;5\x1B[A"}, {keys::kUp}},  // broken off by the next sequence
+  });
+}
+
+TEST(KeyDecoder, Utf8Input) {
+  check({
+      {{"é"}, {0x0082}},
+      {{"ä§"}, {0x0084}},  // § has only a control byte's glyph: dropped
+      {{"€x"}, {0x2D78}},
+      {{"\xC3", "x"}, {0x2D78}},  // cut short by the wait
+      {{"\xC3x"}, {0x2D78}},      // cut short by another key
+      {{"\xC0\xAFx"}, {0x2D78}},  // overlong
+      {{"\xED\xA0\x80"}, {}},     // surrogate
+      {{"\x80\xFF"}, {}},
+  });
+}
+
+TEST(KeyDecoder, CursorReportOnlyWhenExpected) {
+  KeyDecoder decoder;
+  decoder.expect_cursor_report(true);
+  for (char c : std::string("q\x1B[12;40R")) decoder.feed(static_cast<uint8_t>(c));
+  ASSERT_TRUE(decoder.has_cursor_report());
+  EXPECT_EQ(decoder.report_row(), 12);
+  EXPECT_EQ(decoder.report_col(), 40);
+  ASSERT_TRUE(decoder.has_key());
+  EXPECT_EQ(decoder.take_key(), 0x1071);  // typed before the report: kept
+  EXPECT_FALSE(decoder.has_key());
+}
+
+}  // namespace
+}  // namespace sonapick
