@@ -5,11 +5,11 @@
 
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/cp437.h"
+#include "console/file_utils.h"
 #include "platform/dos_names.h"
 
 namespace sonapick {
-
-char* squeezespaces(char* s);  // from console/file_utils.h, not yet there
 
 namespace {
 
@@ -173,8 +173,7 @@ class ConfigurationReader {
       if (blank == std::string_view::npos) return LineError("Wrong number of parameters", keyword_);
       int64_t index = table_index(value.substr(1));
       if (index < 0 || index >= static_cast<int64_t>(PlayerTableSize))
-        return LineError("Player table index " + std::to_string(index) + " is not 0 to 31",
-                         keyword_);
+        return LineError("Player table index not between 0 and 31", keyword_);
       PlayerEntry& entry = config_.PlayerTable[static_cast<size_t>(index)];
       target = player ? &entry.player : &entry.options;
       value = value.substr(blank + 1);
@@ -236,7 +235,7 @@ int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
   std::unique_ptr<File> file = fs.open_read(file_name);
   if (!file) {
     cprintf(ATTR_84 CC_BEL "Error!  Unable to open %s!" ATTR_87 CC_LF,
-            dos_upper(file_name).c_str());
+            utf8_to_cp437(dos_upper(file_name)).c_str());
     return 255;
   }
   LineReader lines(*file);

@@ -1,12 +1,13 @@
 #include "app/startup.h"
 
+#include "app/config.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/cp437.h"
+#include "console/file_utils.h"
 #include "platform/dos_names.h"
 
 namespace sonapick {
-
-int fileexists(FileSystem& fs, const char* path);  // from console/file_utils.h, not yet there
 
 void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
   state.Comspec = env.get("COMSPEC");
@@ -32,7 +33,8 @@ int HandleSwitches(StartupState& state, int argc, const char* const* argv) {
           return 255;
         }
         state.ConfigFileName = dos_upper(name);
-        cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF, state.ConfigFileName.c_str());
+        cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF,
+                utf8_to_cp437(state.ConfigFileName).c_str());
         break;
       }
       case 'h':
@@ -61,6 +63,20 @@ int HandleSwitches(StartupState& state, int argc, const char* const* argv) {
 void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
   if (fileexists(fs, state.ConfigFileName.c_str())) return;
   state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";
+}
+
+int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
+            Environment& env) {
+  // The banner comes first, before the help text; its first byte also
+  // initialises the console, which gives the screen size.
+  showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
+  state.geometry = ComputeListGeometry(ScreenInfo.cols, ScreenInfo.rows);
+  state.CurrentPage = 1;
+  RecordHostState(state, fs, env);
+  if (int rc = HandleSwitches(state, argc, argv); rc != ContinueStartup) return rc;
+  ChooseExistingConfigFile(state, fs);
+  if (int rc = ReadConfiguration(state.config, fs, env, state.ConfigFileName)) return rc;
+  return ContinueStartup;
 }
 
 }  // namespace sonapick

@@ -21,13 +21,21 @@ struct StartupState {
   std::string ConfigFileName;
   PathParts program;  // the program's own path, upper-cased and split
   std::string StartupDir;
+  std::string PlayerDir;  // the default player's directory, without a trailing "/"
   std::optional<std::string> Comspec;
   ListGeometry geometry;
   uint16_t CurrentPage = 1;
 };
 
-// What HandleSwitches gives when the program goes on.
+// What StartUp and HandleSwitches give when the program goes on.
 inline constexpr int ContinueStartup = -1;
+
+// The whole start-up after the catalogue store exists: the banner, the list
+// geometry, the host state, the switches, the choice of the configuration
+// file and its reading. Gives ContinueStartup, or the exit code the program
+// ends with (0 after the help switch, 255 after an error message).
+int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
+            Environment& env);
 
 // Reads the program's path, the command interpreter and the current
 // directory from the host, and names the configuration file after the
