@@ -1,0 +1,215 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/path_parts.h"
+#include "console/console.h"
+#include "console/control_codes.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen_device.h"
+
+namespace sonapick {
+namespace {
+
+const std::string kUnknown = ATTR_84 CC_BEL "Unknown switch!  RTFM!" CC_LF;
+const std::string kHelp = ATTR_83 "Help?!  Hmm...  Well, RTFM.  :)" CC_LF;
+const std::string kRebuild = ATTR_83 "User Forced DAT File Regeneration" ATTR_8F "..." CC_LF;
+const std::string kRescan = ATTR_83 "User Forced File Information Re-Scan" ATTR_8F "..." CC_LF;
+std::string Using(const std::string& name) {
+  return ATTR_83 "Using " ATTR_8E + name + ATTR_8F "..." CC_LF;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console_attach(&device_);
+    console_set_tap(&tap_);
+    env_.program = "/opt/Sound/sonapick";
+    fs_.change_directory("/home/user/mods");
+  }
+  void TearDown() override { console_set_tap(nullptr); }
+
+  int Start(std::vector<const char*> args) {
+    args.insert(args.begin(), "sonapick");
+    return StartUp(state_, static_cast<int>(args.size()), args.data(), fs_, env_);
+  }
+
+  MemoryScreenDevice device_;
+  std::string tap_;
+  MemoryFileSystem fs_;
+  MemoryEnvironment env_;
+  StartupState state_;
+};
+
+TEST_F(StartupTest, Switches) {
+  const std::string longest = "-c" + std::string(143, 'n');
+  const std::string too_long = "-c" + std::string(144, 'n');
+  const std::string own = "/OPT/SOUND/SONAPICK.CFG";
+  struct Case {
+    std::vector<const char*> args;
+    int result;
+    std::string output;
+    std::string config_file;
+    bool rebuild = false;
+    bool rescan = false;
+  } cases[] = {
+      {{}, ContinueStartup, "", own},
+      {{"-cmy.cfg"}, ContinueStartup, Using("MY.CFG"), "MY.CFG"},
+      {{"-c"}, ContinueStartup, Using(""), ""},
+      {{"-ca.cfg", "/Cdir/b.cfg"},
+       ContinueStartup,
+       Using("A.CFG") + Using("DIR/B.CFG"),
+       "DIR/B.CFG"},
+      {{"/?", "-r"}, 0, kHelp, own},
+      {{"-u", "-H", "-x"}, 0, kRescan + kHelp, own, false, true},
+      {{"-x", "-", "/"}, ContinueStartup, kUnknown + kUnknown + kUnknown, own},
+      {{"song.mod", "", "r"}, ContinueStartup, "", own},
+      {{"-R", "-r"}, ContinueStartup, kRebuild + kRebuild, own, true},
+      {{"-rx", "/Ufoo"}, ContinueStartup, kRebuild + kRescan, own, true, true},
+      {{longest.c_str()}, ContinueStartup, Using(std::string(143, 'N')), std::string(143, 'N')},
+      {{"-r", too_long.c_str(), "-u"},
+       255,
+       kRebuild + ATTR_84 CC_BEL
+           "Error!  Configuration file name longer than 143 characters!" ATTR_87 CC_LF,
+       own,
+       true},
+  };
+  for (const Case& test : cases) {
+    std::string trace;
+    for (const char* arg : test.args) trace += std::string(arg) + " ";
+    SCOPED_TRACE(trace);
+    StartupState state;
+    RecordHostState(state, fs_, env_);
+    tap_.clear();
+    std::vector<const char*> args = test.args;
+    args.insert(args.begin(), "sonapick");
+    EXPECT_EQ(HandleSwitches(state, static_cast<int>(args.size()), args.data()), test.result);
+    EXPECT_EQ(tap_, test.output);
+    EXPECT_EQ(state.ConfigFileName, test.config_file);
+    EXPECT_EQ(state.ForcedRebuild, test.rebuild);
+    EXPECT_EQ(state.ForcedRescan, test.rescan);
+  }
+}
+
+TEST_F(StartupTest, HostState) {
+  env_.program = "/opt/Sound.d/mp-Player";
+  env_.variables = {{"comspec", "/bin/bash"}};
+  StartupState state;
+  state.config.SwapDir = "left over";
+  RecordHostState(state, fs_, env_);
+  EXPECT_EQ(state.program.dir, "/OPT/SOUND.D/");
+  EXPECT_EQ(state.program.name, "MP-PLAYER");
+  EXPECT_EQ(state.ConfigFileName, "/OPT/SOUND.D/MP-PLAYER.CFG");
+  EXPECT_EQ(state.StartupDir, "/home/user/mods");
+  EXPECT_EQ(state.Comspec, "/bin/bash");
+  EXPECT_EQ(state.config.SwapDir, "");
+
+  env_.variables.clear();
+  RecordHostState(state, fs_, env_);
+  EXPECT_EQ(state.Comspec, std::nullopt);
+}
+
+TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
+  fs_.add_file("/OPT/SOUND/HIDDEN.CFG", "", {.hidden = true});
+  fs_.add_file("/OPT/SOUND/READONLY.CFG", "", {.read_only = true});
+  fs_.add_file("/OPT/SOUND/DIR.CFG", "", {.directory = true});
+  struct {
+    std::string name;
+    std::string chosen;
+  } cases[] = {
+      {"/OPT/SOUND/READONLY.CFG", "/OPT/SOUND/READONLY.CFG"},
+      {"/OPT/SOUND/R*.CFG", "/OPT/SOUND/R*.CFG"},
+      {"/OPT/SOUND/HIDDEN.CFG", "/OPT/SOUND/SONAPICK.CFG"},
+      {"/OPT/SOUND/DIR.CFG", "/OPT/SOUND/SONAPICK.CFG"},
+      {"MISSING.CFG", "/OPT/SOUND/SONAPICK.CFG"},
+      {"", "/OPT/SOUND/SONAPICK.CFG"},
+  };
+  RecordHostState(state_, fs_, env_);
+  for (const auto& test : cases) {
+    state_.ConfigFileName = test.name;
+    ChooseExistingConfigFile(state_, fs_);
+    EXPECT_EQ(state_.ConfigFileName, test.chosen) << test.name;
+  }
+  EXPECT_EQ(tap_, "");
+}
+
+TEST_F(StartupTest, WholeStartUp) {
+  fs_.add_file("/OPT/SOUND/SONAPICK.CFG", "Player /usr/bin/mp\nMask *.MOD\n");
+  fs_.add_file("/home/user/mods/MY.CFG", "Player /usr/bin/other\nMask *.S3M\n");
+
+  // No arguments: the banner, then the file named after the program.
+  EXPECT_EQ(Start({}), ContinueStartup);
+  EXPECT_EQ(state_.config.Player, "/usr/bin/mp");
+  EXPECT_EQ(state_.config.Dirs, std::vector<std::string>{"."});
+  const std::string banner = tap_;
+  EXPECT_NE(banner.find("Sonapick"), std::string::npos);
+
+  // A missing -c file: its "Using" line, then SONAPICK.CFG without a word.
+  tap_.clear();
+  state_ = StartupState{};
+  EXPECT_EQ(Start({"-cnothere.cfg"}), ContinueStartup);
+  EXPECT_EQ(tap_, banner + Using("NOTHERE.CFG"));
+  EXPECT_EQ(state_.ConfigFileName, "/OPT/SOUND/SONAPICK.CFG");
+
+  // Help after the banner, and nothing read.
+  tap_.clear();
+  state_ = StartupState{};
+  EXPECT_EQ(Start({"-u", "/?", "-cmy.cfg"}), 0);
+  EXPECT_EQ(tap_, banner + kRescan + kHelp);
+  EXPECT_EQ(state_.config.Player, "");
+
+  // Neither file there: the error names the fallback.
+  fs_.remove("/OPT/SOUND/SONAPICK.CFG");
+  tap_.clear();
+  state_ = StartupState{};
+  EXPECT_EQ(Start({}), 255);
+  EXPECT_EQ(tap_, banner + ATTR_84 CC_BEL
+                      "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG!" ATTR_87 CC_LF);
+}
+
+TEST(ListGeometry, FollowsTheScreenSize) {
+  struct {
+    int cols, rows;
+    ListGeometry want;
+  } cases[] = {
+      {80, 25, {66, 7, 72, 4, 21, 16}},    {132, 43, {93, 20, 112, 4, 39, 34}},
+      {132, 25, {93, 20, 112, 4, 21, 16}}, {81, 24, {66, 7, 72, 4, 20, 15}},
+      {131, 50, {66, 32, 97, 4, 46, 41}},
+  };
+  for (const auto& test : cases) {
+    ListGeometry got = ComputeListGeometry(test.cols, test.rows);
+    EXPECT_EQ(
+        std::vector<int>({got.Width, got.Left, got.Right, got.Top, got.Bottom, got.RowsPerPage}),
+        std::vector<int>({test.want.Width, test.want.Left, test.want.Right, test.want.Top,
+                          test.want.Bottom, test.want.RowsPerPage}))
+        << test.cols << "x" << test.rows;
+  }
+}
+
+TEST(SplitPath, FourParts) {
+  struct {
+    const char* path;
+    PathParts want;
+  } cases[] = {
+      {"/SOUND/SONAPICK.EXE", {"", "/SOUND/", "SONAPICK", ".EXE"}},
+      {"/USR/BIN/SONAPICK", {"", "/USR/BIN/", "SONAPICK", ""}},
+      {"/A.B/C", {"", "/A.B/", "C", ""}},
+      {"MY.CFG", {"", "", "MY", ".CFG"}},
+      {"A/B.C.D", {"", "A/", "B.C", ".D"}},
+      {"/", {"", "/", "", ""}},
+      {"", {"", "", "", ""}},
+  };
+  for (const auto& test : cases) {
+    PathParts got = SplitPath(test.path);
+    EXPECT_EQ(
+        std::vector<std::string>({got.drive, got.dir, got.name, got.ext}),
+        std::vector<std::string>({test.want.drive, test.want.dir, test.want.name, test.want.ext}))
+        << test.path;
+  }
+}
+
+}  // namespace
+}  // namespace sonapick
