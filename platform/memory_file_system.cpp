@@ -101,7 +101,8 @@ bool MemoryFileSystem::remove(std::string_view path) {
 void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
                               const std::function<bool(std::string_view)>& visit) {
   ++searches;
-  SplitPath split = split_last_component(key(pattern));
+  const std::string pattern_key = key(pattern);
+  SplitPath split = split_last_component(pattern_key);
   std::string dir(split.dir);
   for (const auto& [path, entry] : files_) {
     SplitPath file = split_last_component(path);
