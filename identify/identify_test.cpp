@@ -1,0 +1,214 @@
+// The identification pass: keys, spinner, paths, sizes, and what it costs.
+#include "identify/identify.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "identify/test_support.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen_device.h"
+
+namespace sonapick {
+namespace {
+
+using testing::Description;
+using testing::Image;
+
+class IdentifyPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console_attach(&screen);
+    console_set_tap(&tap);
+    std::strcpy(ProgressSpinner, "/\b");
+  }
+  void TearDown() override { console_set_tap(nullptr); }
+
+  FileRecord* Add(uint16_t dir, const char* name) { return catalogue.AddRecord(dir, name); }
+
+  MemoryScreenDevice screen;
+  std::string tap;
+  Catalogue catalogue;
+  MemoryFileSystem fs;
+  std::vector<std::string> dirs{"MODS"};
+};
+
+TEST_F(IdentifyPass, EmptyCatalogueDoesNothing) {
+  screen.keys.push_back(0x011B);
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(tap, "");
+  EXPECT_EQ(screen.keys.size(), 1u);  // no poll at all
+}
+
+TEST_F(IdentifyPass, EscBeforeTheFirstFileTouchesNothing) {
+  fs.add_file("MODS/A.MOD", Image().text(1080, "M.K.").bytes());
+  Add(0, "A.MOD");
+  screen.keys.push_back(0x011B);
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 1);
+  FileRecord zero{};
+  std::memcpy(zero.FileName, "A.MOD", 5);
+  EXPECT_EQ(std::memcmp(catalogue.Record(0), &zero, sizeof(FileRecord)), 0);
+  EXPECT_EQ(fs.opens, 0);
+  EXPECT_EQ(tap, "");
+}
+
+// Other keys are consumed and dropped; Esc stops before its file.
+TEST_F(IdentifyPass, OtherKeysAreDroppedAndEscStopsBetweenFiles) {
+  for (const char* name : {"A.MOD", "B.MOD", "C.MOD"}) {
+    fs.add_file(std::string("MODS/") + name, Image().text(1080, "M.K.").bytes());
+    Add(0, name);
+  }
+  screen.keys = {0x1E61, 0x011B};  // 'a' before the first file, Esc before the second
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 1);
+  EXPECT_EQ(catalogue.Record(0)->Format, 1);
+  EXPECT_EQ(catalogue.Record(1)->Format, 0);
+  EXPECT_EQ(catalogue.Record(1)->Channels, 0);
+  EXPECT_EQ(catalogue.Record(2)->Description[0], 0);
+  EXPECT_TRUE(screen.keys.empty());
+
+  screen.keys = {0x1E61, 0x3062};
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(catalogue.Record(2)->Format, 1);
+  EXPECT_TRUE(screen.keys.empty());
+}
+
+// One spinner step per file, in place, continuing where the last pass (or
+// the scan) left it.
+TEST_F(IdentifyPass, SpinnerAdvancesOncePerFileAndPersists) {
+  for (int i = 0; i < 5; ++i) Add(0, "MISSING.MOD");
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(tap, "/\b-\b\\\b|\b/\b");
+  tap.clear();
+  PrintProgressSpinner();
+  catalogue.RemoveRecord(0);
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
+}
+
+TEST_F(IdentifyPass, PathsJoinDirectoryAndName) {
+  dirs = {"", "MODS", "A/B"};
+  fs.add_file("/ROOT.MOD", Image().text(0, "root").text(1080, "M.K.").bytes());
+  fs.add_file("MODS/IN.MOD", Image().text(0, "in mods").text(1080, "M.K.").bytes());
+  fs.add_file("A/B/DEEP.MID", Image().text(0, "MThd").bytes());
+  Add(0, "ROOT.MOD");
+  Add(1, "IN.MOD");
+  Add(2, "DEEP.MID");
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(Description(*catalogue.Record(0)), "root");
+  EXPECT_EQ(Description(*catalogue.Record(1)), "in mods");
+  EXPECT_EQ(catalogue.Record(2)->Format, 21);
+}
+
+// A file that cannot be opened (gone since the scan, a directory now, or a
+// directory index beyond the list) keeps everything but SizeKB, which is 0.
+TEST_F(IdentifyPass, UnopenableFilesKeepTheirRecord) {
+  fs.add_file("MODS/DIR.MOD", MemoryFileSystem::Bytes{}, MemoryFileAttributes{.directory = true});
+  FileRecord* gone = Add(0, "GONE.MOD");
+  FileRecord* dir = Add(0, "DIR.MOD");
+  FileRecord* stray = Add(7, "STRAY.MOD");
+  for (FileRecord* r : {gone, dir, stray}) {
+    r->SizeKB = 321;
+    r->Format = FormatPending;
+    r->Channels = 4;
+    std::strcpy(r->Description, "old");
+  }
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  for (FileRecord* r : {gone, dir, stray}) {
+    EXPECT_EQ(r->SizeKB, 0) << r->FileName;
+    EXPECT_EQ(r->Format, FormatPending) << r->FileName;
+    EXPECT_EQ(r->Channels, 4) << r->FileName;
+    EXPECT_EQ(Description(*r), "old") << r->FileName;
+  }
+  EXPECT_EQ(fs.opens, 0);
+}
+
+// A file system whose one file claims any length, for sizes no test should
+// allocate.
+class SizedFile : public File {
+ public:
+  explicit SizedFile(int64_t length) : length_(length) {}
+  int64_t length() override { return length_; }
+  bool seek(int64_t) override { return true; }
+  int64_t tell() override { return 0; }
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void*, size_t) override { return 0; }
+
+ private:
+  int64_t length_;
+};
+
+class SizedFileSystem : public MemoryFileSystem {
+ public:
+  std::unique_ptr<File> open_read(std::string_view) override {
+    return std::make_unique<SizedFile>(length);
+  }
+  int64_t length = 0;
+};
+
+TEST_F(IdentifyPass, SizeIsKilobytesKeptInSixteenBits) {
+  struct {
+    int64_t length;
+    uint16_t size_kb;
+  } const cases[] = {
+      {0, 0},
+      {1023, 0},
+      {1024, 1},
+      {9999 * 1024 + 1023, 9999},
+      {(int64_t{64} << 20) + 5 * 1024, 5},  // 64 MiB and up: the low 16 bits
+      {(int64_t{2} << 30) + 7 * 1024, 7},   // not negative past 2 GiB
+      {-1, 0},                              // a length that cannot be told
+  };
+  SizedFileSystem sized;
+  Add(0, "X.MOD");
+  for (const auto& c : cases) {
+    sized.length = c.length;
+    ReadFileInformation(catalogue, dirs, sized);
+    EXPECT_EQ(catalogue.Record(0)->SizeKB, c.size_kb) << c.length;
+  }
+}
+
+// Per file: one open and one read of the header; readers add reads only for
+// structures beyond it, never sample or pattern data.
+TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
+  Image big_mod = Image().text(0, "big").text(1080, "M.K.").u16be(42, 30000).resize(200000);
+  Image stm = Image().text(20, "!Scream!").u16le(48 + 16, 5).resize(50000);
+  Image wave = Image().text(0, "RIFF").text(8, "WAVEfmt ").u32le(16, 16);
+  wave.text(36, "data").u32le(40, 100000).resize(44 + 100000);
+  wave.text(44 + 100000, "NAME").u32le(44 + 100004, 4).text(44 + 100008, "wave");
+  // Three instruments past the header: one parapointer read comes from it.
+  Image s3m = Image().text(44, "SCRM").u16le(0x22, 3);
+  for (int k = 0; k < 3; ++k) {
+    uint32_t at = 0x1000 + 0x100 * static_cast<uint32_t>(k);
+    s3m.u16le(0x60 + 2 * static_cast<size_t>(k), static_cast<uint16_t>(at / 16));
+    s3m.text(at + 76, "SCRS");
+  }
+  struct {
+    const char* name;
+    Image image;
+    int reads;
+    int64_t bytes;
+  } const cases[] = {
+      {"BIG.MOD", big_mod, 1, 2048},
+      {"SONG.STM", stm, 1, 2048},
+      {"SONG.S3M", s3m, 1 + 3, 2048 + 3 * 80},
+      {"SOUND.WAV", wave, 1 + 2, 2048 + 8 + 4},
+      {"TINY.MOD", Image().text(0, "x"), 1, 1},
+      {"EMPTY.MOD", Image(), 1, 0},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem counted;
+    counted.add_file(std::string("MODS/") + c.name, c.image.bytes());
+    Catalogue one;
+    one.AddRecord(0, c.name);
+    EXPECT_EQ(ReadFileInformation(one, dirs, counted), 0);
+    EXPECT_EQ(counted.opens, 1) << c.name;
+    EXPECT_EQ(counted.reads, c.reads) << c.name;
+    EXPECT_EQ(counted.bytes_read, c.bytes) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace sonapick

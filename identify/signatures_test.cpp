@@ -1,0 +1,115 @@
+#include "identify/signatures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "identify/test_support.h"
+
+namespace sonapick {
+namespace {
+
+using testing::Image;
+
+TEST(SignatureTable, EndsWithOneZeroRowAfterThirtySixRows) {
+  // Packed fields are copied out before gtest binds references to them.
+  for (size_t i = 0; i < SignatureRowCount; ++i) {
+    uint16_t format = SignatureTable[i].Format;
+    EXPECT_NE(format, 0) << i;
+  }
+  const auto* last = reinterpret_cast<const uint8_t*>(&SignatureTable[SignatureRowCount]);
+  for (size_t i = 0; i < sizeof(SignatureRow); ++i) EXPECT_EQ(last[i], 0) << i;
+  // The rows are 41-byte images laid end to end.
+  EXPECT_EQ(sizeof(SignatureTable), 37u * 41u);
+}
+
+// Every row is found by detection on its own, unless an earlier row already
+// matches the same bytes (none does): table order is matching order.
+TEST(SignatureTable, EachRowMatchesItsOwnSignature) {
+  for (size_t i = 0; i < SignatureRowCount; ++i) {
+    const SignatureRow& row = SignatureTable[i];
+    uint16_t format = row.Format;
+    uint8_t channels = row.Channels;
+    HeaderBuffer header{};
+    std::memcpy(header.data() + row.Offset, row.Signature, row.Length);
+    Detection d = DetectFormat(header);
+    EXPECT_TRUE(d.matched) << "row " << i + 1;
+    EXPECT_EQ(d.format, format) << "row " << i + 1;
+    EXPECT_EQ(d.channels, channels) << "row " << i + 1;
+  }
+}
+
+struct DetectCase {
+  const char* name;
+  Image image;
+  bool matched;
+  uint8_t format;
+  uint8_t channels;
+};
+
+TEST(DetectFormat, Cases) {
+  const DetectCase cases[] = {
+      {"empty", Image(), false, 0, 0},
+      {"669", Image().text(0, "if"), true, 9, 0},
+      {"669 wins over a later tag", Image().text(0, "if").text(1080, "M.K."), true, 9, 0},
+      {"M.K.", Image().text(1080, "M.K."), true, 1, 4},
+      {"tags are case-sensitive", Image().text(1080, "m.k."), false, 0, 0},
+      {"FLT8", Image().text(1080, "FLT8"), true, 3, 8},
+      {"2CHN", Image().text(1080, "2CHN"), true, 1, 2},
+      {"16HN", Image().text(1080, "16HN"), true, 7, 16},
+      {"no row for 16CH", Image().text(1080, "16CH"), false, 0, 0},
+      {"32HN", Image().text(1080, "32HN"), true, 8, 32},
+      {"no row for 32CH", Image().text(1080, "32CH"), false, 0, 0},
+      {"tag at the wrong place", Image().text(1081, "M.K."), false, 0, 0},
+      {"STM", Image().text(20, "!Scream!"), true, 16, 4},
+      {"S3M", Image().text(44, "SCRM"), true, 15, 0},
+      {"ROL", Image().text(182, "Tempo"), true, 22, 0},
+      {"8SVX", Image().text(0, "FORM").text(8, "8SVXVHDR"), true, 18, 0},
+      {"WAVE", Image().text(0, "RIFF").text(8, "WAVEfmt "), true, 19, 0},
+      {"WAVE without its format chunk first", Image().text(8, "WAVEdata"), false, 0, 0},
+      {"VOC", Image().text(0, "Creative Voice File\x1A"), true, 17, 0},
+      {"VOC signature cut short", Image().text(0, "Creative Voice Fil"), false, 0, 0},
+      {"AMF", Image().text(0, "AMF\x0E"), true, 10, 0},
+      {"AMF of another version", Image().text(0, "AMF\x0D"), false, 0, 0},
+      {"FAR", Image().text(0, "FAR\xFE"), true, 11, 0},
+      {"MMD0", Image().text(0, "MMD0"), true, 12, 0},
+      {"MMD1", Image().text(0, "MMD1"), true, 12, 0},
+      {"MMD2 has no row", Image().text(0, "MMD2"), false, 0, 0},
+      {"MTM", Image().text(0, "MTM\x10"), true, 13, 0},
+      {"PSM", Image().text(0, "PSM\xFE"), true, 14, 0},
+      {"CMF", Image().text(0, "CTMF"), true, 20, 0},
+      {"MIDI", Image().text(0, "MThd"), true, 21, 0},
+  };
+  for (const DetectCase& c : cases) {
+    HeaderBuffer header{};
+    std::copy(c.image.bytes().begin(), c.image.bytes().end(), header.begin());
+    Detection d = DetectFormat(header);
+    EXPECT_EQ(d.matched, c.matched) << c.name;
+    EXPECT_EQ(d.format, c.format) << c.name;
+    if (c.matched) EXPECT_EQ(d.channels, c.channels) << c.name;
+  }
+}
+
+TEST(FormatNameTable, NamesAreTwentyThreeCharacters) {
+  for (const auto& name : FormatNameTable) EXPECT_EQ(std::strlen(name), 23u) << name;
+  EXPECT_STREQ(FormatNameTable[0], "Generic 15 Ins Fmt MOD ");
+  EXPECT_STREQ(FormatNameTable[22], "Adlib ROL File         ");
+}
+
+// A matched row's channel count is stored before the reader runs; an
+// unmatched file keeps the count its record had.
+TEST(IdentifyOpenFile, ChannelsComeFromTheMatchedRowOnly) {
+  FileRecord before{};
+  before.Channels = 5;
+  FileRecord mod = testing::Identify(Image().text(1080, "FLT8").resize(4096).bytes(), before);
+  EXPECT_EQ(mod.Format, 3);
+  EXPECT_EQ(mod.Channels, 8);
+  FileRecord unknown = testing::Identify(Image().text(0, "hello").bytes(), before);
+  EXPECT_EQ(unknown.Format, 0);
+  EXPECT_EQ(unknown.Channels, 5);
+}
+
+}  // namespace
+}  // namespace sonapick
