@@ -253,7 +253,8 @@ std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path)
         name = std::string(parts[i]);  // a new file: its name as given
       }
     }
-    host = host.empty() ? name : join(host, name);
+    if (!host.empty() && host.back() != '/') host.push_back('/');
+    host += name;
   }
   if (host.empty()) return std::nullopt;
   return host;

@@ -28,6 +28,13 @@ const std::vector<std::string> kPlainFiles = {
     "weird \"$*?\\\n.mod", "README",   "noext long name", "!#$%&'().-@^", "_`{}~.XM",
     "sub/inner.s3m"};
 
+std::string dos_lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
+}
+
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -158,6 +165,194 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed_hosts(c.sub, c.mask, c.kind), expected);
   }
+}
+
+TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase) {
+  enter_dir();
+  std::string song_alias = list("song.mod", SearchKind::kPlainFiles).at(0);
+  struct Case {
+    std::string path;
+    std::optional<std::string> host;
+  };
+  const Case cases[] = {
+      {"SONG.MOD", "SONG.MOD"},
+      {"song.mod", "song.mod"},
+      {"Song.Mod", "SONG.MOD"},  // the owner of the DOS name, not the other twin
+      {song_alias, "song.mod"},
+      {dos_lower(song_alias), "song.mod"},
+      {"SPACE DEBRIS.MOD", "Space Debris.mod"},
+      {"SUB/INNER.S3M", "sub/inner.s3m"},
+      {"./Sub/../song.mod", "./sub/../song.mod"},
+      {"SUB/", "sub"},
+      {"SUB//INNER.S3M", "sub/inner.s3m"},
+      {"SUB/NEW.DAT", "sub/NEW.DAT"},  // a new file keeps its name as given
+      {"dangling.mod", "dangling.mod"},
+      {"NOSUCH/NEW.DAT", std::nullopt},
+      {"README/NEW.DAT", std::nullopt},  // not a directory
+      {"", std::nullopt},
+      {std::string("song.mod\0x", 10), std::nullopt},
+      {dir_ + "/SUB", dir_ + "/sub"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.resolve(c.path), c.host) << c.path;
+}
+
+TEST_F(PosixFileSystemTest, AliasesStayWhenOtherFilesComeAndGo) {
+  auto aliases = [this] {
+    std::map<std::string, std::string> out;  // host name -> DOS name
+    for (const std::string& dos : list(dir_ + "/*.*", SearchKind::kExistingFiles))
+      out[fs::path(*files_.resolve(dir_ + "/" + dos)).filename()] = dos;
+    return out;
+  };
+  std::map<std::string, std::string> before = aliases();
+  for (int i = 0; i < 40; ++i) write("Added file number " + std::to_string(i) + ".mod");
+  fs::remove(dir_ + "/a.b.c.mod");
+  fs::remove(dir_ + "/SONG.MOD");  // song.mod now owns SONG.MOD: the one change allowed
+  std::map<std::string, std::string> after = aliases();
+  for (const auto& [host, dos] : before) {
+    if (host == "a.b.c.mod" || host == "SONG.MOD") {
+      EXPECT_EQ(after.count(host), 0u);
+    } else if (host == "song.mod") {
+      EXPECT_EQ(after[host], "SONG.MOD");
+    } else {
+      EXPECT_EQ(after[host], dos) << host;
+    }
+  }
+  // A name whose file went away names nothing, not some other file.
+  EXPECT_EQ(contents(dir_ + "/" + before["a.b.c.mod"]), "<none>");
+}
+
+TEST_F(PosixFileSystemTest, OneDirectoryReadServesAListingAndEveryResolve) {
+  settle();
+  int64_t start = files_.directory_reads();
+  std::vector<std::string> names = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& dos : names) ASSERT_TRUE(files_.open_read(dir_ + "/" + dos)) << dos;
+  EXPECT_EQ(files_.directory_reads() - start, 1);
+
+  // A change made behind the file system's back is seen at the next use.
+  write("Fresh long name.mod");
+  fs::remove(dir_ + "/Space Debris.mod");
+  std::vector<std::string> again = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  EXPECT_EQ(files_.directory_reads() - start, 2);
+  EXPECT_EQ(again.size(), names.size());
+  std::vector<std::string> hosts;
+  for (const std::string& dos : again)
+    hosts.push_back(fs::path(*files_.resolve(dir_ + "/" + dos)).filename());
+  EXPECT_NE(std::find(hosts.begin(), hosts.end(), "Fresh long name.mod"), hosts.end());
+  EXPECT_EQ(std::find(hosts.begin(), hosts.end(), "Space Debris.mod"), hosts.end());
+}
+
+TEST_F(PosixFileSystemTest, OpensOnlyRegularFiles) {
+  enter_dir();
+  // A FIFO must be refused without waiting for a writer.
+  for (const char* path : {"fifo.mod", "sock.mod", "dangling.mod", "sub", "subdir.mod", "nosuch"})
+    EXPECT_EQ(files_.open_read(path), nullptr) << path;
+  EXPECT_EQ(contents("LINK.MOD"), "README");
+  EXPECT_EQ(contents("readonly.mod"), "readonly.mod");
+
+  std::unique_ptr<File> file = files_.open_read("README");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->length(), 6);
+  char buffer[8] = {};
+  EXPECT_TRUE(file->seek(2));
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "ADME");
+  EXPECT_EQ(file->tell(), 6);
+  EXPECT_TRUE(file->seek(100));
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 0u);
+  EXPECT_FALSE(file->seek(-1));
+}
+
+TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
+  enter_dir();
+  std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->write("\0\1\2\3", 4), 4u);
+  created.reset();
+  EXPECT_EQ(fs::file_size("sub/NEW.DAT"), 4u);
+  // An existing file is found through its DOS name and truncated.
+  std::string alias = list("Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  ASSERT_TRUE(files_.create(dos_lower(alias)));
+  EXPECT_EQ(fs::file_size("Space Debris.mod"), 0u);
+  EXPECT_FALSE(fs::exists(dos_lower(alias)));
+  for (const char* path : {"fifo.mod", "sub", "NOSUCH/NEW.DAT"})
+    EXPECT_EQ(files_.create(path), nullptr) << path;
+
+  for (const char* path : {"fifo.mod", "sock.mod", "sub", "dangling.mod", "nosuch"})
+    EXPECT_FALSE(files_.remove(path)) << path;
+  EXPECT_TRUE(fs::exists("fifo.mod"));
+  EXPECT_TRUE(files_.remove("Sub/new.dat"));
+  EXPECT_FALSE(fs::exists("sub/NEW.DAT"));
+  EXPECT_TRUE(files_.remove(alias));
+  EXPECT_FALSE(fs::exists("Space Debris.mod"));
+  EXPECT_EQ(list("*.MOD", SearchKind::kPlainFiles).size(), 6u);
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryFollowsChanges) {
+  enter_dir();
+  std::string here = files_.current_directory();
+  EXPECT_EQ(fs::path(here), fs::current_path());
+  EXPECT_TRUE(files_.change_directory("SUB"));
+  EXPECT_EQ(files_.current_directory(), here + "/sub");
+  EXPECT_FALSE(files_.change_directory("../README"));
+  EXPECT_FALSE(files_.change_directory("../nosuch"));
+  EXPECT_EQ(files_.current_directory(), here + "/sub");
+  // Relative paths are taken from the new directory.
+  EXPECT_EQ(contents("INNER.S3M"), "sub/inner.s3m");
+}
+
+TEST(PosixEnvironment, LooksNamesUpExactlyFirstThenWithoutCase) {
+  ::setenv("SONAPICK_ENV_Test", "mixed", 1);
+  ::setenv("SONAPICK_ENV_TEST", "upper", 1);
+  ::setenv("SONAPICK_ENV_EMPTY", "", 1);
+  PosixEnvironment env("x");
+  EXPECT_EQ(env.get("SONAPICK_ENV_TEST"), "upper");
+  EXPECT_EQ(env.get("SONAPICK_ENV_Test"), "mixed");
+  std::optional<std::string> either = env.get("sonapick_env_test");
+  ASSERT_TRUE(either);
+  EXPECT_TRUE(*either == "mixed" || *either == "upper");
+  EXPECT_EQ(env.get("SONAPICK_ENV_EMPTY"), "");
+  EXPECT_EQ(env.get("SONAPICK_ENV_NOSUCH"), std::nullopt);
+  EXPECT_EQ(env.get("SONAPICK_ENV_TEST=upper"), std::nullopt);
+  ::unsetenv("SONAPICK_ENV_Test");
+  ::unsetenv("SONAPICK_ENV_TEST");
+  ::unsetenv("SONAPICK_ENV_EMPTY");
+}
+
+TEST(PosixEnvironment, ProgramPathIsTheRunningExecutable) {
+  std::string path = PosixEnvironment(nullptr).program_path();
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(fs::path(path).filename(), "platform_tests");
+}
+
+TEST(PosixEnvironment, LocatesArgumentZeroThroughTheDirectoryAndPath) {
+  char templ[] = "/tmp/dosfs_prog_XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  std::string dir = fs::canonical(templ);
+  std::ofstream(dir + "/prog") << "#!/bin/sh\n";
+  std::ofstream(dir + "/data") << "text\n";
+  ::chmod((dir + "/prog").c_str(), 0755);
+  fs::create_directory(dir + "/bin");
+  struct Case {
+    std::string argv0, cwd, path, expected;
+  };
+  const Case cases[] = {
+      {"prog", "/", "/nonexistent:" + dir, dir + "/prog"},
+      {"prog", dir, "/nonexistent::/usr/bin", dir + "/prog"},  // empty entry: current directory
+      {"prog", "/", "bin/..:" + dir, dir + "/prog"},
+      {"./prog", dir, "", dir + "/prog"},
+      {"bin/../prog", dir, "", dir + "/prog"},
+      {dir + "/prog", "/", "", dir + "/prog"},
+      {"data", "/", dir, ""},
+      {"bin", "/", dir, ""},
+      {"missing", "/", dir, ""},
+      {"", dir, dir, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PosixEnvironment::locate_program(c.argv0, c.cwd, c.path), c.expected)
+        << c.argv0 << " in " << c.cwd << " with " << c.path;
+  fs::remove_all(dir);
 }
 
 }  // namespace
