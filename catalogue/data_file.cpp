@@ -84,7 +84,7 @@ struct Staged {
   std::unique_ptr<std::unique_ptr<FileRecord>[]> records;
 };
 
-// 0 when the file was read into staged, else the message that refuses it.
+// Nothing when the file was read into staged, else the message that refuses it.
 const char* ReadBody(File& file, const Version& version, Staged& staged) {
   int16_t dir_count;
   if (!ReadInt16(file, dir_count)) return kInvalid;
@@ -94,8 +94,8 @@ const char* ReadBody(File& file, const Version& version, Staged& staged) {
   for (int k = 0; k < dir_count; ++k) {
     const char* path = block.data() + DataFilePathStride * k;
     const void* end = std::memchr(path, '\0', DataFilePathStride);
-    // A path must end inside its 144 bytes, as every writer of the format
-    // leaves it.
+    // Writers end every path within its 144 bytes; a path that runs on is
+    // damage, and cutting it would name some other directory.
     if (end == nullptr) return kInvalid;
     staged.dirs.emplace_back(path, static_cast<const char*>(end) - path);
   }
