@@ -5,6 +5,10 @@ set(SONAPICK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH
 
 add_library(sonapick_options INTERFACE)
 target_compile_options(sonapick_options INTERFACE -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports false -Wrestrict overlaps inside std::string at -O3.
+  target_compile_options(sonapick_options INTERFACE -Wno-restrict)
+endif()
 if(SONAPICK_DEV)
   target_compile_options(sonapick_options INTERFACE -Werror)
 endif()

@@ -1,0 +1,173 @@
+// Start-up cost for a collection of 4096 files in 15 directories: the
+// first run (scan, identification, sorting, saving) and a run that reuses the
+// data file, each beside a floor measured in the same run over the same files.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/prepare_catalogue.h"
+#include "catalogue/catalogue.h"
+#include "console/console.h"
+#include "identify/identify.h"
+#include "platform/dos_fs_posix.h"
+#include "platform/memory_screen_device.h"
+
+namespace sonapick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDirs = 15;
+constexpr int kFiles = 4096;
+
+class NullRunner : public ProcessRunner {
+ public:
+  int run(const std::string&, const std::vector<std::string>&) override { return 0; }
+};
+
+struct Collection {
+  fs::path root;
+  std::vector<std::string> dirs;
+  std::vector<std::string> masks{"*.MOD", "*.S3M", "*.WAV"};
+
+  Collection() {
+    root = fs::temp_directory_path() /
+           ("sonapick-startup-bench-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::remove_all(root);
+    for (int d = 0; d < kDirs; ++d) {
+      fs::path dir = root / ("dir" + std::to_string(d));
+      fs::create_directories(dir);
+      dirs.push_back(dir.string());
+    }
+    std::vector<char> mod(4096, 0), s3m(1024, 0), wav(3000, 0);
+    std::memcpy(mod.data() + 1080, "M.K.", 4);
+    std::memcpy(s3m.data() + 44, "SCRM", 4);
+    std::memcpy(wav.data(), "RIFF", 4);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    for (int i = 0; i < kFiles; ++i) {
+      const char* ext = i % 3 == 0 ? "MOD" : i % 3 == 1 ? "S3M" : "WAV";
+      const std::vector<char>& bytes = i % 3 == 0 ? mod : i % 3 == 1 ? s3m : wav;
+      char name[16];
+      std::snprintf(name, sizeof name, "F%05d.%s", i, ext);
+      std::ofstream(fs::path(dirs[i % kDirs]) / name, std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+  ~Collection() { fs::remove_all(root); }
+
+  std::string data_file() const { return (root / "BENCH.DAT").string(); }
+
+  StartupState State() const {
+    StartupState state;
+    state.ConfigFileName = (root / "BENCH.CFG").string();
+    state.config.Player = "/bin/true";
+    state.config.Masks = masks;
+    state.config.Dirs = dirs;
+    state.config.ConfiguredDirs = dirs;
+    state.config.DataFile = data_file();
+    state.config.DataFileGiven = true;
+    return state;
+  }
+};
+
+Collection& TheCollection() {
+  static Collection collection;
+  return collection;
+}
+
+bool Prepare(PosixFileSystem& files) {
+  Collection& c = TheCollection();
+  StartupState state = c.State();
+  Catalogue catalogue;
+  NullRunner runner;
+  Launcher launcher(&runner);
+  auto end = PrepareCatalogue(state, catalogue, files, launcher);
+  return !end && catalogue.RecordCount == kFiles;
+}
+
+// (a) The first run: no data file yet.
+void BM_FirstRun(benchmark::State& state) {
+  MemoryScreenDevice device(80, 25);
+  console_attach(&device);
+  Collection& c = TheCollection();
+  PosixFileSystem files;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(c.data_file());
+    state.ResumeTiming();
+    if (!Prepare(files)) state.SkipWithError("the catalogue was not built");
+  }
+}
+BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What dominates (a): the identification pass alone over the same records.
+void BM_FirstRunPassAlone(benchmark::State& state) {
+  MemoryScreenDevice device(80, 25);
+  console_attach(&device);
+  Collection& c = TheCollection();
+  PosixFileSystem files;
+  Catalogue catalogue;
+  MatchingFiles matching(files);
+  std::string name;
+  for (size_t k = 0; k < c.dirs.size(); ++k)
+    for (const std::string& mask : c.masks)
+      for (bool first = true; matching.NextMatchingFile(c.dirs[k] + "/" + mask, name, first);
+           first = false)
+        catalogue.AddRecord(static_cast<uint16_t>(k), name);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadFileInformation(catalogue, c.dirs, files));
+}
+BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (b) A start that reuses the data file.
+void BM_Reuse(benchmark::State& state) {
+  MemoryScreenDevice device(80, 25);
+  console_attach(&device);
+  PosixFileSystem files;
+  Collection& c = TheCollection();
+  fs::remove(c.data_file());
+  Prepare(files);
+  for (auto _ : state) {
+    if (!Prepare(files)) state.SkipWithError("the catalogue was not reused");
+  }
+}
+BENCHMARK(BM_Reuse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of (b): read the data file twice and list every directory and mask.
+void BM_ReuseFloor(benchmark::State& state) {
+  PosixFileSystem files;
+  Collection& c = TheCollection();
+  fs::remove(c.data_file());
+  {
+    MemoryScreenDevice device(80, 25);
+    console_attach(&device);
+    Prepare(files);
+  }
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (int reading = 0; reading < 2; ++reading) {
+      auto file = files.open_read(c.data_file());
+      while (size_t n = file->read(buffer.data(), buffer.size())) bytes += n;
+    }
+    int names = 0;
+    for (const std::string& dir : c.dirs)
+      for (const std::string& mask : c.masks)
+        files.search(dir + "/" + mask, SearchKind::kPlainFiles, [&names](std::string_view) {
+          ++names;
+          return true;
+        });
+    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(BM_ReuseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace sonapick
