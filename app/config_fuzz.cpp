@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the configuration reader as a configuration file.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/config.h"
+#include "console/console.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_screen_device.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace sonapick;
+  static MemoryScreenDevice device;
+  static bool attached = false;
+  if (!attached) {
+    console_attach(&device);
+    attached = true;
+  }
+  MemoryFileSystem fs;
+  fs.add_file("/F.CFG", MemoryFileSystem::Bytes(data, data + size));
+  MemoryEnvironment env;
+  env.variables = {{"PLAYER", "/usr/bin/mp"}, {"TMP", "/tmp/"}, {"LONG", std::string(200, 'x')}};
+  Configuration config;
+  int rc = ReadConfiguration(config, fs, env, "/F.CFG");
+  if (rc != 0 && rc != 255) __builtin_trap();
+  if (rc == 0 && (config.Player.empty() || config.Masks.empty() || config.Dirs.empty() ||
+                  config.Masks.size() > MaxMasks || config.Dirs.size() > MaxDirs ||
+                  config.Dirs != config.ConfiguredDirs))
+    __builtin_trap();
+  return 0;
+}
