@@ -1,0 +1,71 @@
+#include "console/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/memory_file_system.h"
+
+namespace sonapick {
+namespace {
+
+TEST(Squeezespaces, SqueezesInPlace) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  ab   c  \n", "ab c"},
+      {"   ", ""},
+      {"\x01", ""},
+      {"", ""},
+      {"a \t b", "a  b"},  // the tab goes after the spaces around it were copied
+      {"a\tb", "ab"},
+      {"Player = C:\\X.EXE\r\n", "Player = C:\\X.EXE"},
+      {"caf\x82 \xB0x\x7F", "caf x"},
+      {"word", "word"},
+      {"  lead", "lead"},
+      {"trail    ", "trail"},
+      {"a \x01 b", "a  b"},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.input;
+    char* s = buffer.data();
+    EXPECT_EQ(squeezespaces(s), s);
+    EXPECT_EQ(std::string(s), c.expected) << '"' << c.input << '"';
+  }
+}
+
+TEST(Fileexists, CountsOrdinaryAndReadOnlyFilesOnly) {
+  MemoryFileSystem fs;
+  fs.add_file("MODS/SONG.MOD", "x");
+  fs.add_file("MODS/LOCKED.S3M", "x", {.read_only = true});
+  fs.add_file("MODS/SECRET.XM", "x", {.hidden = true});
+  fs.add_file("MODS/DEVICE.IT", "x", {.system = true});
+  fs.add_file("MODS/SUB", "", {.directory = true});
+  struct Case {
+    const char* path;
+    int expected;
+  };
+  const Case cases[] = {
+      {"MODS/SONG.MOD", 1},
+      {"mods/song.mod", 1},
+      {"MODS/*.MOD", 1},
+      {"MODS/S?NG.*", 1},
+      {"MODS/LOCKED.S3M", 1},
+      {"MODS/*.S3M", 1},
+      {"MODS/SECRET.XM", 0},
+      {"MODS/*.XM", 0},
+      {"MODS/DEVICE.IT", 0},
+      {"MODS/SUB", 0},
+      {"MODS", 0},
+      {"/", 0},
+      {"MODS/NONE.MOD", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileexists(fs, c.path), c.expected) << c.path;
+  EXPECT_EQ(fileexists(fs, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace sonapick
