@@ -14,8 +14,16 @@ ScreenInfoType ScreenInfo;
 
 namespace {
 
-Screen& the_screen() {
+void after_consoleinit();
+
+Screen& make_screen() {
   static Screen screen;
+  screen.publish_to(&ScreenInfo, after_consoleinit);
+  return screen;
+}
+
+Screen& the_screen() {
+  static Screen& screen = make_screen();
   return screen;
 }
 
@@ -41,16 +49,10 @@ void after_consoleinit() {
   }
 }
 
-Screen& screen() {
-  Screen& s = the_screen();
-  s.publish_to(&ScreenInfo, after_consoleinit);
-  return s;
-}
-
 }  // namespace
 
 void console_attach(ScreenDevice* device) {
-  screen().attach(device);
+  the_screen().attach(device);
   the_emulator().reset();
   sync_at_exit = device && !dynamic_cast<MemoryScreenDevice*>(device);
 }
@@ -68,22 +70,22 @@ void console_use_cells(Cell* cells, std::size_t count) {
 }
 
 void consoleinit() {
-  screen().consoleinit();
+  the_screen().consoleinit();
 }
 int screeninit() {
-  return screen().screeninit();
+  return the_screen().screeninit();
 }
 void screendone() {
-  screen().screendone();
+  the_screen().screendone();
 }
 void setvideomode(uint8_t mode) {
-  screen().setvideomode(mode);
+  the_screen().setvideomode(mode);
 }
 void textmode(uint8_t mode) {
-  screen().textmode(mode);
+  the_screen().textmode(mode);
 }
 int gotoxy(int x, int y, bool sync) {
-  return screen().gotoxy(x, y, sync);
+  return the_screen().gotoxy(x, y, sync);
 }
 int wherex() {
   return the_screen().wherex();
@@ -144,7 +146,7 @@ uint16_t pollkey() {
 }
 
 void putch(int c) {
-  Screen& s = screen();
+  Screen& s = the_screen();
   if (s.needs_init()) s.consoleinit();
   if (tap) tap->push_back(static_cast<char>(c));
   the_emulator().put(static_cast<uint8_t>(c));

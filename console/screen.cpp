@@ -203,6 +203,8 @@ void Screen::delchar() {
 }
 
 void Screen::move_block(int x0, int y0, int x1, int y1, int dx, int dy) {
+  // Nothing lands on the screen (and the sums below stay small).
+  if (dx <= -cols_ || dx >= cols_ || dy <= -rows_ || dy >= rows_) return;
   // Clip the source to the screen, then to where its destination is on it.
   x0 = std::max({x0, 0, -dx});
   y0 = std::max({y0, 0, -dy});
