@@ -78,6 +78,32 @@ TEST_F(ConsoleTest, SequenceSplitAcrossCallsCompletes) {
   EXPECT_EQ(cell(0, 0), (Cell{'A', 0x0C}));
 }
 
+TEST_F(ConsoleTest, AttachStartsAfresh) {
+  cputs(
+      "\x16\x01\x1E"
+      "\x0E"
+      "\x1b[3;3H\x1b[s"
+      "\x16\x01");  // ends inside ^V ^A
+  attach(10, 4);
+  EXPECT_EQ(ScreenInfo.cols, 10);
+  cputs(
+      "A\x0F"
+      "B\x1b[u"
+      "C");
+  EXPECT_EQ(cell(0, 0), (Cell{'C', 0x00}));  // not taken as an attribute; SavedCursor (1, 1)
+  EXPECT_EQ(cell(1, 0), (Cell{'B', 0x00}));  // SavedAttr back to 0
+}
+
+TEST_F(ConsoleTest, TextmodePublishesTheNewGeometry) {
+  init();
+  textmode(0x55);
+  EXPECT_EQ(ScreenInfo.cols, 132);
+  EXPECT_EQ(ScreenInfo.rows, 25);
+  gotoxy(132, 25);
+  rawputch('x');
+  EXPECT_EQ(console_cells()[24 * 132 - 1].ch, 'x');  // scrolled up from the bottom-right cell
+}
+
 TEST_F(ConsoleTest, BannerLines) {
   attach(40, 6);
   showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
