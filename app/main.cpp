@@ -1,1 +1,27 @@
-int main() { return 0; }
+// The executable: the terminal as the console's screen, the host services,
+// then the program.
+#include "app/program.h"
+#include "console/console.h"
+#include "platform/dos_fs_posix.h"
+#include "platform/process_posix.h"
+#include "platform/terminal_ncurses.h"
+
+int main(int argc, char** argv) {
+  using namespace sonapick;
+  // Never destroyed: the console's exit hook still draws after main returns,
+  // and the terminal puts itself back at exit on its own.
+  static Terminal& terminal = *new Terminal();
+  console_attach(&terminal);
+
+  // The host services. A new one is created here and set in host.
+  PosixFileSystem files;
+  PosixEnvironment environment(argc > 0 ? argv[0] : "sonapick");
+  PosixProcessRunner processes(&terminal);
+  Host host;
+  host.terminal = &terminal;
+  host.files = &files;
+  host.environment = &environment;
+  host.processes = &processes;
+
+  return RunProgram(argc, argv, host);
+}

@@ -1,0 +1,551 @@
+#include "platform/terminal_ncurses.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_painter_ncurses.h"
+#include "platform/terminal_signals_posix.h"
+#include "platform/terminfo_ncurses.h"
+
+namespace sonapick {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long a lone ESC waits for the rest of a sequence.
+constexpr auto kEscapeWait = std::chrono::milliseconds(50);
+// How long the terminal may take to report the cursor position.
+constexpr int kReportWaitMs = 300;
+
+Terminal* at_exit_terminal = nullptr;
+
+void restore_at_exit() {
+  if (at_exit_terminal) at_exit_terminal->restore();
+}
+
+// The geometry a BIOS video mode fixes, or {0, 0}.
+ScreenSize mode_geometry(uint8_t mode) {
+  switch (mode & 0x7F) {
+    case 0x00:
+    case 0x01:
+      return {40, 25};
+    case 0x02:
+    case 0x03:
+    case 0x07:
+      return {80, 25};
+    case 0x54:
+      return {132, 43};
+    case 0x55:
+      return {132, 25};
+    default:
+      return {0, 0};
+  }
+}
+
+}  // namespace
+
+struct Terminal::Impl {
+  // Set up
+  bool tty = false;       // terminfo drawing (else plain text)
+  bool owns_tty = false;  // the process's terminal: modes, signals, keys
+  int out_fd = STDOUT_FILENO;
+  int in_fd = -1;
+  int tty_fd = -1;
+  bool close_in_fd = false;
+  TerminalSink* sink = nullptr;
+  TerminfoEntry entry;
+  std::string out;
+  Painter painter{entry.caps, out};
+  termios saved{};
+  termios keys_modes{};
+  termios full_modes{};
+  KeyDecoder decoder{unicode_to_cp437};
+  Clock::time_point last_byte{};
+  bool input_ended = false;
+
+  // Geometry
+  ScreenSize term_size{80, 25};
+  ScreenSize size{80, 25};
+  bool resized = false;
+  uint16_t resize_key = 0;
+
+  // State
+  bool full = false;
+  bool handed = false;
+  bool restored = false;
+  bool adopt_next = false;
+  CellPos cursor{};  // where the real cursor is (inline)
+  Painter::Saved inline_saved;
+  CellPos inline_cursor{};
+  std::vector<Cell> last_cells;
+  int last_cols = 0;
+  int last_rows = 0;
+  CellPos last_cursor{};
+  bool last_full = false;
+  int plain_next_row = 0;
+
+  void flush() {
+    if (out.empty()) return;
+    if (sink) {
+      sink->write(out.data(), out.size());
+    } else {
+      const char* p = out.data();
+      size_t left = out.size();
+      while (left > 0) {
+        const ssize_t n = write(out_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+      }
+    }
+    out.clear();
+  }
+
+  void set_modes(const termios& modes) {
+    if (owns_tty) {
+      tcsetattr(tty_fd, TCSADRAIN, &modes);
+      terminal_signals::set_resume_modes(modes);
+    }
+  }
+
+  // The text that leaves the terminal on a fresh line below the inline
+  // output, from the inline state given.
+  std::string fresh_line(int bottom_row, CellPos at) const {
+    std::string s = entry.caps.reset + entry.show_cursor;
+    const int row = std::max(bottom_row + 1, at.y + (at.x > 0 ? 1 : 0));
+    if (row < term_size.rows) {
+      s += entry.caps.move(row, 0);
+    } else {
+      s += entry.caps.move(term_size.rows - 1, 0) + "\n";
+    }
+    return s;
+  }
+
+  std::string restore_text() const {
+    if (!full) return fresh_line(painter.bottom_row(), cursor);
+    return entry.caps.reset + entry.keypad_off + entry.leave_full_screen + entry.show_cursor +
+           fresh_line(inline_saved.bottom_row, inline_cursor);
+  }
+
+  void update_restore_text() {
+    if (!owns_tty) return;
+    const std::string text = restore_text();
+    terminal_signals::set_restore_text(text.data(), text.size());
+  }
+
+  ScreenSize read_size() const {
+    winsize ws{};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      return {ws.ws_col, ws.ws_row};
+    }
+    if (entry.cols > 0 && entry.rows > 0) return {entry.cols, entry.rows};
+    return {80, 25};
+  }
+
+  // Reads what input there is, waiting at most timeout_ms (-1: until
+  // something happens). Gives false when nothing came.
+  bool read_input(int timeout_ms) {
+    if (in_fd < 0 || input_ended) return false;
+    pollfd fds[2] = {{in_fd, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+    const int count = owns_tty && fds[1].fd >= 0 ? 2 : 1;
+    const int n = poll(fds, count, timeout_ms);
+    if (n <= 0) return false;
+    if (count == 2 && (fds[1].revents & POLLIN)) terminal_signals::drain_wake();
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    unsigned char buffer[256];
+    const ssize_t got = read(in_fd, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+      input_ended = true;
+      return false;
+    }
+    for (ssize_t i = 0; i < got; ++i) decoder.feed(buffer[i]);
+    if (got > 0) last_byte = Clock::now();
+    return got > 0;
+  }
+
+  void expire_escape() {
+    if (decoder.pending() && Clock::now() - last_byte >= kEscapeWait) decoder.timeout();
+  }
+
+  CellPos query_cursor() {
+    if (in_fd < 0 || !isatty(in_fd)) return fallback_cursor();
+    out += "\x1B[6n";
+    flush();
+    decoder.expect_cursor_report(true);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReportWaitMs);
+    while (!decoder.has_cursor_report()) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      read_input(static_cast<int>(left));
+    }
+    decoder.expect_cursor_report(false);
+    if (!decoder.has_cursor_report()) return fallback_cursor();
+    CellPos at{decoder.report_col() - 1, decoder.report_row() - 1};
+    // Keys typed meanwhile stay queued; only the report goes.
+    std::vector<uint16_t> keys;
+    while (decoder.has_key()) keys.push_back(decoder.take_key());
+    decoder.clear();
+    for (uint16_t k : keys) requeue.push_back(k);
+    at.x = std::clamp(at.x, 0, term_size.cols - 1);
+    at.y = std::clamp(at.y, 0, term_size.rows - 1);
+    return at;
+  }
+
+  // Without a report: a fresh line at the bottom of the screen.
+  CellPos fallback_cursor() {
+    out += entry.caps.move(term_size.rows - 1, 0) + "\n";
+    flush();
+    return {0, term_size.rows - 1};
+  }
+
+  std::vector<uint16_t> requeue;
+
+  bool take_key(uint16_t& key) {
+    if (!requeue.empty()) {
+      key = requeue.front();
+      requeue.erase(requeue.begin());
+      return true;
+    }
+    if (!decoder.has_key()) return false;
+    key = decoder.take_key();
+    return true;
+  }
+
+  void repaint_full() {
+    painter.invalidate();
+    if (last_full && !last_cells.empty()) {
+      painter.paint(last_cells.data(), last_cols, last_rows);
+      painter.move_cursor(last_cursor.x, last_cursor.y);
+    } else {
+      painter.reset_attributes();
+      out += entry.caps.clear;
+      painter.assume_blank();
+    }
+    flush();
+  }
+
+  void enter_full() {
+    if (!tty || full) return;
+    inline_saved = painter.save();
+    inline_cursor = cursor;
+    out += entry.enter_full_screen + entry.keypad_on + entry.show_cursor;
+    full = true;
+    painter.set_mode(Painter::Mode::full_screen);
+    set_modes(full_modes);
+    repaint_full();
+    update_restore_text();
+  }
+
+  void leave_full() {
+    if (!tty || !full) return;
+    painter.reset_attributes();
+    out += entry.keypad_off + entry.leave_full_screen + entry.show_cursor;
+    full = false;
+    painter.set_mode(Painter::Mode::inline_text);
+    painter.restore(inline_saved);
+    cursor = inline_cursor;
+    adopt_next = true;
+    flush();
+    set_modes(keys_modes);
+    update_restore_text();
+  }
+
+  // Signals noted by the handlers, acted on here in the main thread.
+  void check_events() {
+    if (!owns_tty || restored) return;
+    if (terminal_signals::take_resized()) {
+      term_size = read_size();
+      size = term_size;
+      resized = true;
+      painter.resize(term_size.cols, term_size.rows);
+      if (full && !handed) repaint_full();
+    }
+    if (terminal_signals::take_continued() && !handed) {
+      set_modes(full ? full_modes : keys_modes);
+      if (full) {
+        out += entry.enter_full_screen + entry.keypad_on;
+        repaint_full();
+      } else {
+        // The shell wrote on the screen meanwhile: send our text again.
+        painter.assume_blank();
+        painter.forget_attributes();
+      }
+    }
+  }
+
+  void show_plain(const Cell* cells, int cols, int rows, int y, bool final_show) {
+    std::string text;
+    int last = final_show ? rows - 1 : y - 1;
+    if (final_show) {
+      while (last >= plain_next_row) {
+        bool blank = true;
+        for (int x = 0; x < cols; ++x)
+          blank = blank && (cells[last * cols + x].ch == 0x20 || cells[last * cols + x].ch == 0);
+        if (!blank) break;
+        --last;
+      }
+    }
+    for (int row = plain_next_row; row <= last && row < rows; ++row) {
+      int end = cols;
+      while (end > 0 &&
+             (cells[row * cols + end - 1].ch == 0x20 || cells[row * cols + end - 1].ch == 0))
+        --end;
+      for (int x = 0; x < end; ++x) append_utf8(text, cp437_to_unicode(cells[row * cols + x].ch));
+      text += '\n';
+    }
+    if (last >= plain_next_row) plain_next_row = last + 1;
+    out += text;
+    flush();
+  }
+};
+
+Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
+  Impl& t = *impl_;
+  const char* term = std::getenv("TERM");
+  if (isatty(STDOUT_FILENO) && term && *term && load_terminfo(term, STDOUT_FILENO, t.entry)) {
+    t.tty = true;
+    t.owns_tty = true;
+    t.tty_fd = STDOUT_FILENO;
+  }
+  if (isatty(STDIN_FILENO)) {
+    t.in_fd = STDIN_FILENO;
+  } else if (t.tty) {
+    t.in_fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    t.close_in_fd = t.in_fd >= 0;
+  } else {
+    t.in_fd = STDIN_FILENO;  // a pipe or file: keys are read as they come
+  }
+  if (t.in_fd >= 0 && isatty(t.in_fd)) t.tty_fd = t.in_fd;
+  if (t.tty && tcgetattr(t.tty_fd, &t.saved) != 0) t.owns_tty = false;
+  if (t.owns_tty) {
+    t.keys_modes = t.saved;
+    t.keys_modes.c_lflag &= ~(ICANON | ECHO);
+    t.keys_modes.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+    t.keys_modes.c_cc[VMIN] = 1;
+    t.keys_modes.c_cc[VTIME] = 0;
+    // Full screen: every key reaches the program (Ctrl-C, Ctrl-S, Ctrl-V);
+    // only Ctrl-Z keeps its signal, to suspend.
+    t.full_modes = t.keys_modes;
+    t.full_modes.c_iflag &= ~(IXON | IXOFF | ISTRIP | INPCK | BRKINT);
+    t.full_modes.c_lflag &= ~IEXTEN;
+    t.full_modes.c_cc[VINTR] = _POSIX_VDISABLE;
+    t.full_modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    terminal_signals::watch(t.tty_fd, t.saved);
+    t.set_modes(t.keys_modes);
+    at_exit_terminal = this;
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      std::atexit(restore_at_exit);
+    }
+  }
+  if (t.tty) {
+    t.term_size = t.read_size();
+    t.size = t.term_size;
+    t.painter.resize(t.term_size.cols, t.term_size.rows);
+    t.painter.assume_blank();
+    t.cursor = t.query_cursor();
+    t.update_restore_text();
+  }
+}
+
+Terminal::Terminal(const char* term, ScreenSize size, TerminalSink* sink)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& t = *impl_;
+  t.sink = sink;
+  t.tty = load_terminfo(term, STDOUT_FILENO, t.entry);
+  t.term_size = size;
+  t.size = size;
+  t.painter.resize(size.cols, size.rows);
+  t.painter.assume_blank();
+}
+
+Terminal::~Terminal() {
+  restore();
+  if (at_exit_terminal == this) at_exit_terminal = nullptr;
+  if (impl_->close_in_fd) close(impl_->in_fd);
+}
+
+ScreenSize Terminal::size() {
+  impl_->check_events();
+  return impl_->size;
+}
+
+void Terminal::set_video_mode(uint8_t mode) {
+  Impl& t = *impl_;
+  const ScreenSize fixed = mode_geometry(mode);
+  t.size = fixed.cols > 0 ? fixed : t.term_size;
+  // The driver clears its cells for a mode change; the messages on the normal
+  // screen stay, so they are no longer taken as ours to repaint.
+  if (t.tty && !t.full && !(mode & 0x80)) t.painter.assume_blank();
+}
+
+CellPos Terminal::cursor() {
+  return impl_->cursor;
+}
+
+void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
+  Impl& t = *impl_;
+  t.check_events();
+  if (t.restored || cols <= 0 || rows <= 0) return;
+  t.last_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
+  t.last_cols = cols;
+  t.last_rows = rows;
+  t.last_cursor = {x, y};
+  t.last_full = t.full;
+  if (!t.tty) {
+    t.show_plain(cells, cols, rows, y, false);
+    t.cursor = {x, y};
+    return;
+  }
+  if (t.handed) return;
+  if (t.adopt_next) {
+    // The cells hold the list screen, which the normal screen never showed.
+    t.adopt_next = false;
+    t.painter.adopt(cells, cols, rows);
+    return;
+  }
+  t.painter.paint(cells, cols, rows);
+  t.painter.move_cursor(x, y);
+  if (!t.full)
+    t.cursor = {std::clamp(x, 0, t.term_size.cols - 1), std::clamp(y, 0, t.term_size.rows - 1)};
+  t.flush();
+  t.update_restore_text();
+}
+
+void Terminal::scrolled_up() {
+  Impl& t = *impl_;
+  if (t.restored || t.handed) return;
+  if (!t.tty) {
+    if (t.plain_next_row > 0) --t.plain_next_row;
+    return;
+  }
+  if (t.full || t.size.rows != t.term_size.rows) return;
+  t.painter.scroll_up();
+  t.flush();
+}
+
+void Terminal::bell() {
+  Impl& t = *impl_;
+  if (!t.tty || t.restored) return;
+  t.out += t.entry.bell;
+  t.flush();
+}
+
+uint16_t Terminal::poll_key() {
+  Impl& t = *impl_;
+  t.check_events();
+  uint16_t key = 0;
+  if (t.take_key(key)) return key;
+  while (t.read_input(0)) {
+  }
+  t.expire_escape();
+  return t.take_key(key) ? key : 0;
+}
+
+uint16_t Terminal::wait_key() {
+  Impl& t = *impl_;
+  for (;;) {
+    t.check_events();
+    if (t.resized && t.resize_key) {
+      t.resized = false;
+      return t.resize_key;
+    }
+    uint16_t key = 0;
+    if (t.take_key(key)) return key;
+    if (t.in_fd < 0 || t.input_ended) return keys::kEsc;  // no keyboard: never hang
+    int timeout = -1;
+    if (t.decoder.pending()) {
+      const auto left = kEscapeWait - (Clock::now() - t.last_byte);
+      timeout = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    }
+    if (!t.read_input(timeout)) t.expire_escape();
+  }
+}
+
+void Terminal::hand_over() {
+  Impl& t = *impl_;
+  if (!t.owns_tty || t.handed || t.restored) return;
+  t.leave_full();
+  t.adopt_next = false;
+  t.out += t.entry.caps.reset + t.entry.show_cursor;
+  t.flush();
+  tcsetattr(t.tty_fd, TCSADRAIN, &t.saved);
+  t.handed = true;
+  terminal_signals::set_handed_over(true);
+}
+
+void Terminal::take_back() {
+  Impl& t = *impl_;
+  if (t.restored) return;
+  if (t.handed) {
+    t.handed = false;
+    terminal_signals::set_handed_over(false);
+    if (t.owns_tty) tcflush(t.tty_fd, TCIFLUSH);
+    t.decoder.clear();
+    t.requeue.clear();
+    t.set_modes(t.keys_modes);
+  }
+  t.enter_full();
+}
+
+void Terminal::enter_full_screen() {
+  if (!impl_->restored && !impl_->handed) impl_->enter_full();
+}
+
+void Terminal::leave_full_screen() {
+  if (!impl_->restored && !impl_->handed) impl_->leave_full();
+}
+
+bool Terminal::full_screen() const {
+  return impl_->full;
+}
+
+bool Terminal::resized() {
+  impl_->check_events();
+  const bool was = impl_->resized;
+  impl_->resized = false;
+  return was;
+}
+
+void Terminal::set_resize_key(uint16_t key) {
+  impl_->resize_key = key;
+}
+
+bool Terminal::is_terminal() const {
+  return impl_->tty;
+}
+
+void Terminal::restore() {
+  Impl& t = *impl_;
+  if (t.restored) return;
+  if (!t.tty) {
+    if (!t.last_cells.empty()) t.show_plain(t.last_cells.data(), t.last_cols, t.last_rows, 0, true);
+    t.restored = true;
+    return;
+  }
+  if (!t.handed) {
+    t.out += t.restore_text();
+    t.flush();
+  }
+  t.restored = true;
+  if (t.owns_tty) {
+    tcsetattr(t.tty_fd, TCSADRAIN, &t.saved);
+    terminal_signals::unwatch();
+  }
+}
+
+}  // namespace sonapick

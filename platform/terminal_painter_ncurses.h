@@ -1,0 +1,105 @@
+// Draws a cell buffer on a terminal through its terminfo strings, sending only
+// the cells that differ from what the terminal already shows. Pure: it owns
+// no descriptor and writes into a string; the strings come from terminfo in
+// terminal_ncurses.cpp and from hand-made tables in the tests.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/screen_device.h"
+
+namespace sonapick {
+
+struct TerminalCaps {
+  std::string reset;  // sgr0
+  std::string bold;
+  std::string reverse;
+  std::string clear;
+  // Colour selection for the ANSI colours 0-15 (setaf/setab); empty past the
+  // terminal's colour count.
+  std::array<std::string, 16> foreground;
+  std::array<std::string, 16> background;
+  int colors = 0;
+  // Writing the last column does not wrap at once (xenl); when it does and
+  // the terminal has automatic margins, the bottom-right cell is never drawn
+  // so that the screen cannot scroll.
+  bool late_wrap = true;
+  bool auto_margins = true;
+  // Formats the cursor address (cup) for a 0-based row and column.
+  std::function<std::string(int row, int col)> move;
+};
+
+class Painter {
+ public:
+  // In the normal screen, the cells are shown as ordinary text: the PC's
+  // light grey on black is the terminal's own colours, and every black
+  // background is the terminal's background.
+  enum class Mode { inline_text, full_screen };
+
+  Painter(const TerminalCaps& caps, std::string& out) : caps_(caps), out_(out) {}
+
+  void set_mode(Mode mode) { mode_ = mode; }
+  Mode mode() const { return mode_; }
+  // The terminal's size; what lies in both sizes stays known.
+  void resize(int cols, int rows);
+  // The screen is unknown (just cleared): the next paint sends every cell.
+  void invalidate();
+  // Takes the screen as blanks in attribute 07h (the normal screen, whatever
+  // the shell printed there) and the cursor position as unknown.
+  void assume_blank();
+  // Takes cells as what the screen shows, without sending anything.
+  void adopt(const Cell* cells, int cols, int rows);
+
+  // Sends the cells (cols x rows, row by row) that differ from the screen;
+  // what lies outside the terminal is clipped.
+  void paint(const Cell* cells, int cols, int rows);
+  void move_cursor(int x, int y);
+  // The terminal's colours and no attributes.
+  void reset_attributes();
+  // Scrolls the normal screen up one row by a line feed on its bottom row.
+  void scroll_up();
+  // The cursor position is unknown (after the terminal moved it itself).
+  void forget_cursor() { cursor_known_ = false; }
+  void forget_attributes() { attr_known_ = colours_known_ = false; }
+
+  // The lowest row that holds text sent in the normal screen, or -1.
+  int bottom_row() const { return bottom_row_; }
+  void set_bottom_row(int row) { bottom_row_ = row; }
+
+  struct Saved {
+    std::vector<Cell> shown;
+    int bottom_row = -1;
+  };
+  Saved save() const { return {shown_, bottom_row_}; }
+  void restore(const Saved& saved);
+
+ private:
+  void put(int x, int y, Cell c);
+  void move_to(int x, int y, const Cell* row, int cols);
+  void set_attribute(uint8_t attr);
+
+  const TerminalCaps& caps_;
+  std::string& out_;
+  Mode mode_ = Mode::inline_text;
+  int cols_ = 0;
+  int rows_ = 0;
+  std::vector<Cell> shown_;
+  bool valid_ = false;
+  int bottom_row_ = -1;
+  int cursor_x_ = 0;
+  int cursor_y_ = 0;
+  bool cursor_known_ = false;
+  bool attr_known_ = false;     // attr_ is what the colours below show
+  bool colours_known_ = false;  // the colours below are the terminal's
+  uint8_t attr_ = 0;
+  // Colours in use: ANSI index, -1 the terminal's own.
+  int fg_ = -1;
+  int bg_ = -1;
+  bool bold_ = false;
+  bool reverse_ = false;
+};
+
+}  // namespace sonapick

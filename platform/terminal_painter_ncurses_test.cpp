@@ -1,0 +1,135 @@
+#include "platform/terminal_painter_ncurses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sonapick {
+namespace {
+
+// Readable stand-ins for the terminfo strings.
+TerminalCaps fake_caps(int colors) {
+  TerminalCaps caps;
+  caps.reset = "<0>";
+  caps.bold = "<B>";
+  caps.reverse = "<R>";
+  caps.clear = "<C>";
+  caps.colors = colors;
+  for (int i = 0; i < 16 && i < colors; ++i) {
+    caps.foreground[i] = "<f" + std::to_string(i) + ">";
+    caps.background[i] = "<b" + std::to_string(i) + ">";
+  }
+  caps.move = [](int row, int col) {
+    return "<" + std::to_string(row) + "," + std::to_string(col) + ">";
+  };
+  return caps;
+}
+
+struct Screen {
+  Screen(int cols, int rows) : cols(cols), rows(rows), cells(cols * rows) {}
+  void text(int x, int y, const std::string& s, uint8_t attr) {
+    for (char c : s) cells[y * cols + x++] = Cell{static_cast<uint8_t>(c), attr};
+  }
+  int cols, rows;
+  std::vector<Cell> cells;
+};
+
+TEST(Painter, FullScreenSendsOnlyWhatChanged) {
+  const TerminalCaps caps = fake_caps(256);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(8, 3);
+  painter.set_mode(Painter::Mode::full_screen);
+  painter.invalidate();
+  Screen s(8, 3);
+  s.text(0, 1, "\xC9\xCD", 0x1F);
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out.substr(0, 7), "<0><C><");  // cleared, then every cell
+  EXPECT_NE(out.find("<f15><b4>╔═"), std::string::npos);
+
+  out.clear();
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "");
+
+  // The highlight bar: one row's attributes change, one row is sent.
+  out.clear();
+  for (int x = 0; x < 8; ++x) s.cells[2 * 8 + x].attr = 0x70;
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "<2,0><f0><b7>        ");
+
+  // A bright background (bit 7) on a 16-colour terminal.
+  out.clear();
+  s.cells[0] = Cell{'x', 0xC1};
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "<0,0><f4><b9>x");
+}
+
+TEST(Painter, InlineTextKeepsTheShellsLinesAndItsColours) {
+  const TerminalCaps caps = fake_caps(256);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(10, 4);
+  painter.assume_blank();
+  Screen s(10, 4);
+  s.text(0, 2, "ab", 0x07);  // plain text in the terminal's own colours
+  s.text(3, 2, "S", 0x1F);
+  s.text(4, 2, "|", 0x08);
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  painter.move_cursor(0, 3);
+  // Rows 0 and 1 (the shell's) are never written; the gap at column 2 is
+  // sent again rather than addressed.
+  EXPECT_EQ(out, "<2,0><0>ab <f15><b4>S<0><f8>|<3,0>");
+  EXPECT_EQ(painter.bottom_row(), 2);
+
+  // The spinner: a glyph, then another over it.
+  const struct {
+    const char* glyph;
+    const char* sent;
+  } steps[] = {{"/", "<2,6><0>/<2,6>"}, {"-", "-<2,6>"}};
+  for (const auto& step : steps) {
+    out.clear();
+    s.text(6, 2, step.glyph, 0x07);
+    painter.paint(s.cells.data(), s.cols, s.rows);
+    painter.move_cursor(6, 2);
+    EXPECT_EQ(out, step.sent);
+  }
+}
+
+TEST(Painter, InlineScrollMovesWhatIsShown) {
+  const TerminalCaps caps = fake_caps(256);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(4, 3);
+  painter.assume_blank();
+  Screen s(4, 3);
+  s.text(0, 2, "one", 0x07);
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  out.clear();
+
+  // The driver scrolled its buffer and wrote the next line.
+  painter.scroll_up();
+  Screen t(4, 3);
+  t.text(0, 1, "one", 0x07);
+  t.text(0, 2, "two", 0x07);
+  painter.paint(t.cells.data(), t.cols, t.rows);
+  EXPECT_EQ(out, "<0><2,0>\ntwo");
+  EXPECT_EQ(painter.bottom_row(), 2);
+}
+
+TEST(Painter, EightColoursShowBrightAsBold) {
+  const TerminalCaps caps = fake_caps(8);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(4, 1);
+  painter.set_mode(Painter::Mode::full_screen);
+  painter.assume_blank();
+  Screen s(4, 1);
+  s.text(0, 0, "a", 0x9E);  // yellow on a bright blue: bold yellow on blue
+  s.text(1, 0, "b", 0x06);
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "<0,0><0><B><f3><b4>a<0><f3><b0>b");
+}
+
+}  // namespace
+}  // namespace sonapick

@@ -1,0 +1,41 @@
+// The signal side of the terminal: whatever a signal handler may need to put
+// the terminal back, prepared in advance, and the flags the handlers raise for
+// the main thread. One terminal per process is watched.
+//
+// The handlers only use async-signal-safe calls: write(2) of a text prepared
+// by the main thread, tcsetattr, sigaction, raise. They restore and then end
+// by the signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT), restore and stop
+// (SIGTSTP), or note the event and wake the main thread through a pipe
+// (SIGCONT, SIGWINCH). While a child owns the terminal (handed over), SIGINT
+// and SIGQUIT are the child's business and are let pass, and SIGTSTP stops
+// without touching the terminal.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace sonapick::terminal_signals {
+
+// Starts watching: tty_fd is the terminal, saved its modes to restore.
+// Installs the handlers and the wake-up pipe.
+void watch(int tty_fd, const termios& saved);
+// Stops watching and puts the previous handlers back.
+void unwatch();
+
+// The text written to the terminal before it is restored by a signal (leave
+// the full screen, reset colours, go to a fresh line).
+void set_restore_text(const char* text, size_t length);
+// The modes put back after a stop, before the main thread redraws.
+void set_resume_modes(const termios& modes);
+void set_handed_over(bool on);
+
+// The read end of the wake-up pipe (readable after SIGCONT or SIGWINCH), or -1.
+int wake_fd();
+// Empties the wake-up pipe.
+void drain_wake();
+// Whether SIGWINCH / SIGCONT came since the last call.
+bool take_resized();
+bool take_continued();
+
+}  // namespace sonapick::terminal_signals

@@ -1,0 +1,74 @@
+#include "platform/terminfo_ncurses.h"
+
+#include <curses.h>
+#include <term.h>
+
+// term.h names every capability as a macro; bell is also a field here.
+#undef bell
+
+#include <algorithm>
+#include <map>
+
+namespace sonapick {
+namespace {
+
+std::string string_cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+std::string format(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? s : "";
+}
+
+}  // namespace
+
+bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
+  // ncurses keeps one entry per setupterm; read each type once per process.
+  static std::map<std::string, std::pair<bool, TerminfoEntry>> loaded;
+  auto found = loaded.find(term);
+  if (found != loaded.end()) {
+    entry = found->second.second;
+    return found->second.first;
+  }
+  int error = 0;
+  bool ok = setupterm(term, fd, &error) == OK && error == 1;
+  TerminfoEntry e;
+  if (ok) {
+    const std::string cup = string_cap("cup");
+    ok = !cup.empty();
+    e.caps.move = [cup](int row, int col) { return format(cup, row, col); };
+    e.caps.reset = string_cap("sgr0");
+    e.caps.bold = string_cap("bold");
+    e.caps.reverse = string_cap("rev");
+    e.caps.clear = string_cap("clear");
+    e.caps.colors = tigetnum("colors");
+    if (e.caps.colors < 0) e.caps.colors = 0;
+    const std::string setaf = string_cap("setaf");
+    const std::string setab = string_cap("setab");
+    if (setaf.empty() || setab.empty()) e.caps.colors = 0;
+    for (int i = 0; i < 16 && i < e.caps.colors; ++i) {
+      e.caps.foreground[i] = format(setaf, i);
+      e.caps.background[i] = format(setab, i);
+    }
+    e.caps.late_wrap = tigetflag("xenl") > 0;
+    e.caps.auto_margins = tigetflag("am") > 0;
+    e.enter_full_screen = string_cap("smcup");
+    e.leave_full_screen = string_cap("rmcup");
+    e.keypad_on = string_cap("smkx");
+    e.keypad_off = string_cap("rmkx");
+    e.show_cursor = string_cap("cnorm");
+    e.bell = string_cap("bel");
+    if (e.bell.empty()) e.bell = "\a";
+    e.cols = std::max(tigetnum("cols"), 0);
+    e.rows = std::max(tigetnum("lines"), 0);
+  }
+  loaded[term] = {ok, e};
+  entry = e;
+  return ok;
+}
+
+}  // namespace sonapick

@@ -1,0 +1,27 @@
+// The terminfo entry of a terminal type, read through ncurses, as the strings
+// the terminal device sends.
+#pragma once
+
+#include <string>
+
+#include "platform/terminal_painter_ncurses.h"
+
+namespace sonapick {
+
+struct TerminfoEntry {
+  TerminalCaps caps;
+  std::string enter_full_screen;  // smcup
+  std::string leave_full_screen;  // rmcup
+  std::string keypad_on;          // smkx
+  std::string keypad_off;         // rmkx
+  std::string show_cursor;        // cnorm
+  std::string bell;
+  int cols = 0;  // from the entry, 0 when absent
+  int rows = 0;
+};
+
+// Reads the entry of term (fd: the terminal, for its size); false when the
+// type is unknown or cannot address the cursor.
+bool load_terminfo(const char* term, int fd, TerminfoEntry& entry);
+
+}  // namespace sonapick
