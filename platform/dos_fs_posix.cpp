@@ -147,6 +147,8 @@ struct PosixFileSystem::Impl {
   int64_t reads = 0;
 
   std::shared_ptr<const Listing> listing(const std::string& dir);
+  // The same, for a directory whose stat() result the caller holds.
+  std::shared_ptr<const Listing> listing(const std::string& dir, const struct stat& st);
   std::shared_ptr<const Listing> read_listing(const std::string& dir);
   void forget_parent(const std::string& host);
 
@@ -158,6 +160,11 @@ struct PosixFileSystem::Impl {
 std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return listing(dir, st);
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir,
+                                                              const struct stat& st) {
   auto it = cache.find({st.st_dev, st.st_ino});
   if (it != cache.end() && it->second->trusted && it->second->stamp == stamp_of(st))
     return it->second;
@@ -212,14 +219,14 @@ void PosixFileSystem::Impl::forget_parent(const std::string& host) {
 PosixFileSystem::Impl::Lookup PosixFileSystem::Impl::lookup(const std::string& dir,
                                                             std::string_view name,
                                                             std::string* host_name) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lookup::kNoDirectory;
   // The exact name needs no listing (and works in a directory that cannot be read).
+  struct stat st;
   if (::lstat(join(dir, name).c_str(), &st) == 0) {
     *host_name = std::string(name);
     return Lookup::kFound;
   }
-  std::shared_ptr<const Listing> entries = listing(dir);
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lookup::kNoDirectory;
+  std::shared_ptr<const Listing> entries = listing(dir, st);
   if (!entries) return Lookup::kAbsent;
   std::string upper = dos_upper(name);
   for (const auto* index : {&entries->by_dos, &entries->by_upper_host}) {
