@@ -241,6 +241,13 @@ TEST_F(PosixFileSystemTest, OneDirectoryReadServesAListingAndEveryResolve) {
     hosts.push_back(fs::path(*files_.resolve(dir_ + "/" + dos)).filename());
   EXPECT_NE(std::find(hosts.begin(), hosts.end(), "Fresh long name.mod"), hosts.end());
   EXPECT_EQ(std::find(hosts.begin(), hosts.end(), "Space Debris.mod"), hosts.end());
+
+  // A rename right after a read may leave the directory's times and size as
+  // they were; the listing read moments ago must not be trusted.
+  fs::rename(dir_ + "/README", dir_ + "/RENAMED");
+  EXPECT_EQ(list(dir_ + "/RENAMED", SearchKind::kPlainFiles), std::vector<std::string>{"RENAMED"});
+  EXPECT_TRUE(list(dir_ + "/README", SearchKind::kPlainFiles).empty());
+  EXPECT_TRUE(list(dir_ + "/READ*", SearchKind::kPlainFiles).empty());
 }
 
 TEST_F(PosixFileSystemTest, OpensOnlyRegularFiles) {
