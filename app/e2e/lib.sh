@@ -1,0 +1,145 @@
+# Helpers for end-to-end tests in a real terminal: a private tmux server with
+# one detached session of a given size, a UTF-8 locale and
+# TERM=xterm-256color; commands are typed into the session's shell and the
+# screen is read back with capture-pane.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_start 100 30            # skips (exit 77) without tmux
+#   e2e_run "$1 -x"             # types the command, then echo EXIT=$?
+#   e2e_wait_for "Melodrift"    # waits until the text is on the screen
+#   code=$(e2e_exit_code)       # waits for EXIT=n and prints n
+#   e2e_screen / e2e_screen_escapes
+#   e2e_fail "message"          # shows the screen and ends with 1
+#
+# The tmux server is stopped when the script ends.
+
+E2E_SOCKET="sonapick-e2e-$$"
+E2E_SESSION="e2e"
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
+E2E_WORK=""
+
+e2e_tmux() {
+  tmux -L "$E2E_SOCKET" -f /dev/null "$@"
+}
+
+e2e_cleanup() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  if [ -n "$E2E_WORK" ]; then rm -rf "$E2E_WORK"; fi
+}
+trap e2e_cleanup EXIT
+
+# A UTF-8 locale for the session, generated when missing and possible.
+e2e_utf8_locale() {
+  local name
+  for name in C.UTF-8 C.utf8 en_US.UTF-8 en_US.utf8; do
+    if locale -a 2>/dev/null | grep -qix "$name"; then
+      echo "$name"
+      return 0
+    fi
+  done
+  if command -v localedef >/dev/null 2>&1 && localedef -i POSIX -f UTF-8 C.UTF-8 >/dev/null 2>&1; then
+    echo C.UTF-8
+    return 0
+  fi
+  return 1
+}
+
+# e2e_start COLS ROWS: a fresh session running a plain shell in a scratch
+# directory ($E2E_WORK).
+e2e_start() {
+  local cols="${1:-100}" rows="${2:-30}" locale
+  if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 77
+  fi
+  if ! locale=$(e2e_utf8_locale); then
+    echo "SKIP: no UTF-8 locale"
+    exit 77
+  fi
+  E2E_WORK=$(mktemp -d)
+  e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_WORK" \
+    env -i HOME="$E2E_WORK" PATH="$PATH" TERM=xterm-256color LANG="$locale" LC_ALL="$locale" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR:-}" PS1='$ ' \
+    bash --norc --noprofile
+  e2e_tmux set-option -t "$E2E_SESSION" escape-time 0 >/dev/null
+  e2e_tmux set-option -t "$E2E_SESSION" history-limit 2000 >/dev/null
+  e2e_wait_for '$' || e2e_fail "the shell did not start"
+}
+
+# e2e_keys KEY...: tmux send-keys (Enter, Escape, Up, F10, C-z, literal text).
+e2e_keys() {
+  e2e_tmux send-keys -t "$E2E_SESSION" "$@"
+}
+
+# e2e_type TEXT: types TEXT literally, then Enter.
+e2e_type() {
+  e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"
+  e2e_tmux send-keys -t "$E2E_SESSION" Enter
+}
+
+# e2e_run COMMAND: clears the old exit mark, then types COMMAND; echo EXIT=$?.
+e2e_run() {
+  e2e_type "$1; echo EXIT=\$?"
+}
+
+e2e_screen() {
+  e2e_tmux capture-pane -t "$E2E_SESSION" -p
+}
+
+e2e_screen_escapes() {
+  e2e_tmux capture-pane -t "$E2E_SESSION" -p -e
+}
+
+# The screen and the scrolled-away lines above it.
+e2e_history() {
+  e2e_tmux capture-pane -t "$E2E_SESSION" -p -S -
+}
+
+# e2e_wait_for TEXT [SECONDS]: waits until TEXT (fixed string) is on the screen.
+e2e_wait_for() {
+  local text="$1" limit="${2:-$E2E_TIMEOUT}" waited=0
+  while ! e2e_screen | grep -qF -- "$text"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 10)) ]; then return 1; fi
+  done
+}
+
+# e2e_exit_code [N]: waits for the Nth EXIT=n mark (default: the last one
+# expected, counted from 1) and prints its code.
+e2e_exit_code() {
+  local nth="${1:-1}" waited=0 marks
+  while :; do
+    marks=$(e2e_history | grep -oE '^EXIT=[0-9]+' || true)
+    if [ "$(printf '%s\n' "$marks" | grep -c EXIT=)" -ge "$nth" ]; then
+      printf '%s\n' "$marks" | sed -n "${nth}p" | cut -d= -f2
+      return 0
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then
+      e2e_fail "no exit code after ${E2E_TIMEOUT}s"
+    fi
+  done
+}
+
+# e2e_sgr_params TEXT_BEFORE TEXT: the SGR parameters in force at TEXT on
+# the escaped screen, as collected from the escapes between TEXT_BEFORE (a
+# plain text, or empty for the line start) and TEXT on the first line that
+# holds both, one per line.
+e2e_sgr_between() {
+  local before="$1" text="$2" line pre
+  line=$(e2e_screen_escapes | grep -F -- "$text" | head -n 1)
+  pre=${line%%"$text"*}
+  if [ -n "$before" ]; then pre=${pre##*"$before"}; fi
+  printf '%s' "$pre" | grep -oE $'\e\\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n'
+}
+
+e2e_fail() {
+  echo "FAIL: $*"
+  echo "----- screen -----"
+  e2e_screen_escapes | cat -v
+  echo "------------------"
+  exit 1
+}
