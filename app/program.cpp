@@ -3,10 +3,12 @@
 #include <memory>
 #include <new>
 
+#include "app/prepare_catalogue.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "launch/launcher.h"
 
 namespace sonapick {
 
@@ -21,9 +23,10 @@ int RunProgram(int argc, char** argv, Host& host) {
   if (int rc = StartUp(state, argc, argv, *host.files, *host.environment); rc != ContinueStartup)
     return rc;
 
-  // Next the catalogue: PrepareCatalogue(state, *catalogue, host).
-  // Then the browser, until the user leaves it.
-  // Until both are wired in, the run ends here.
+  Launcher launcher(host.processes, host.environment);
+  if (auto end = PrepareCatalogue(state, *catalogue, *host.files, launcher)) return *end;
+
+  // The catalogue is ready; the browser starts here.
   return 0;
 }
 
