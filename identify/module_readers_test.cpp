@@ -130,8 +130,13 @@ TEST(ReaderS3m, Cases) {
   Image cut = S3m({1}, {0});
   cut.text(76, "SCRS").u16le(0x22, 2);
 
+  // An instrument header that starts in the header buffer and ends past it.
+  Image straddle = S3m({}, {0x7F});
+  Instrument(straddle, 0x7F0, "SCRI");
+
   const ModuleCase cases[] = {
       {"orders 0 FE 1 FF, channels 0-7 on", basic, 15, "S3M song", 3, 2, 8},
+      {"header across the end of the buffer", straddle, 15, "S3M song", 1, 0, 8},
       {"parapointer 0 reads the header", header_itself, 15, "S3M song", 1, 0, 12},
       {"99 instruments count 64", ninety_nine, 15, "S3M song", 64, 0, 8},
       {"negative instrument count", negative, 15, "S3M song", 0, 0, 8},
