@@ -1,0 +1,176 @@
+#!/bin/bash
+# Catalogue build and refresh in a real terminal: the start-up log of a first
+# run, of a reuse, of old and damaged data files, of the switches, of a
+# changed collection, of a full catalogue and of Esc during the pass; each
+# with its exit code and the data file it leaves. Usage: catalogue_test.sh PROGRAM
+set -u
+source "$(dirname "$0")/lib.sh"
+prog="${1:?usage: catalogue_test.sh PROGRAM}"
+
+e2e_start 100 50
+mods="$E2E_WORK/mods"
+mkdir -p "$mods"
+data="$E2E_WORK/CAT.DAT"
+cat >"$E2E_WORK/cat.cfg" <<CFG
+Player /bin/true
+Mask *.MOD
+Dir $mods/
+CFG
+e2e_type "cd '$E2E_WORK'"
+
+# A small module: 2 KB with the 31-instrument tag at offset 1080.
+module() {
+  head -c 2048 /dev/zero >"$1"
+  printf 'M.K.' | dd of="$1" bs=1 seek=1080 conv=notrunc status=none
+  printf '%s' "$2" | dd of="$1" bs=1 conv=notrunc status=none
+}
+module "$mods/alpha.mod" "alpha"
+module "$mods/BETA.MOD" "beta"
+module "$mods/Gamma Ray.mod" "gamma ray"
+
+runs=0
+screen=""
+# start ARGS...: the program on a clear screen, its end marked with a mark of
+# its own (clear also empties the history, so marks cannot be counted).
+start() {
+  runs=$((runs + 1))
+  e2e_type "clear"
+  e2e_type "'$prog' -ccat.cfg $*; echo RUN$runs''=\$?"
+}
+# finish WANT: waits for the end, checks the exit code, keeps the screen.
+finish() {
+  local code
+  e2e_wait_for "RUN$runs=" || e2e_fail "run $runs did not end"
+  code=$(e2e_screen | sed -n "s/^RUN$runs=//p")
+  [ "$code" = "$1" ] || e2e_fail "run $runs: exit code $code, want $1"
+  screen=$(e2e_screen)
+}
+run() {
+  local want="$1"
+  shift
+  start "$@"
+  finish "$want"
+}
+expect_line() {
+  grep -qxF -- "$1" <<<"$screen" || e2e_fail "no line \"$1\""
+}
+expect_no_text() {
+  if grep -qF -- "$1" <<<"$screen"; then e2e_fail "unexpected \"$1\""; fi
+}
+# expect_data_file RECORDS: the data file holds one directory and RECORDS
+# records of the current structure.
+expect_data_file() {
+  local size
+  [ -f "$data" ] || e2e_fail "no data file"
+  size=$(stat -c %s "$data")
+  [ "$size" = $((14 + 260 + 80 * $1)) ] || e2e_fail "data file of $size bytes, want $1 records"
+  [ "$(head -c 10 "$data" | od -An -tx1 | tr -d ' \n')" = "534e504b636174000201" ] ||
+    e2e_fail "data file header is not SNPKcat 2.1"
+}
+first_run_lines() {
+  expect_line "Creating Data File: CAT.DAT"
+  expect_line "Scanning $mods/*.MOD...Found: $1"
+  expect_line "Reading File Information..."
+  expect_line "Sorting File Information..."
+}
+reuse_lines() {
+  expect_line "Using Data File: CAT.DAT"
+  expect_line "Data File Version: 2.01"
+  expect_line "Checking File Count..."
+  expect_no_text "Creating Data File"
+}
+
+# First run: scan, identify, sort, save.
+run 0
+first_run_lines 3
+expect_data_file 3
+
+# Unchanged files: the data file is reused.
+run 0
+reuse_lines
+expect_data_file 3
+
+# Older structures are reused, read again and saved as 2.1.
+current=$(od -An -tx1 -v "$data" | tr -d ' \n')
+for version in "1 0 60" "2 0 61"; do
+  set -- $version
+  {
+    head -c 8 "$data"
+    printf "\\$(printf %03o "$1")\\$(printf %03o "$2")"
+    dd if="$data" bs=1 skip=10 count=264 status=none
+    for i in 0 1 2; do dd if="$data" bs=1 skip=$((274 + 80 * i)) count="$3" status=none; done
+  } >"$E2E_WORK/old.dat"
+  mv "$E2E_WORK/old.dat" "$data"
+  run 0
+  expect_line "Data File Version: $1.00"
+  expect_line "New Data File Structure...Re-reading File Information..."
+  expect_line "Sorting File Information..."
+  expect_data_file 3
+  [ "$(od -An -tx1 -v "$data" | tr -d ' \n')" = "$current" ] ||
+    e2e_fail "version $1.$2 was not saved as the same current data file"
+done
+
+# -r: the version line, then delete and rebuild.
+run 0 -r
+expect_line "User Forced DAT File Regeneration..."
+expect_line "Data File Version: 2.01"
+expect_line "Deleting Data File: CAT.DAT"
+first_run_lines 3
+expect_no_text "Checking File Count"
+
+# -u: only the re-reading.
+run 0 -u
+expect_line "User Forced File Information Re-Scan..."
+reuse_lines
+expect_line "Re-reading File Information..."
+expect_no_text "New Data File Structure"
+expect_data_file 3
+
+# One file added: the count differs and the catalogue is rebuilt.
+module "$mods/delta.mod" "delta"
+run 0
+expect_line "Number of files in data file is different than actual files found."
+expect_line "Forcing Data File Reconstruction..."
+expect_line "Deleting Data File: CAT.DAT"
+first_run_lines 4
+expect_data_file 4
+
+# A read-only file is neither counted nor catalogued.
+module "$mods/locked.mod" "locked"
+chmod a-w "$mods/locked.mod"
+run 0
+reuse_lines
+expect_data_file 4
+
+# A corrupt magic: the reader says so, then the rebuild.
+printf 'X' | dd of="$data" bs=1 seek=6 conv=notrunc status=none
+run 0
+expect_line "Invalid Data File Format!"
+expect_line "Deleting Data File: CAT.DAT"
+first_run_lines 4
+expect_data_file 4
+
+# More than 4096 files: the first 4096 are catalogued, and the next start
+# counts 4096 too and reuses the data file.
+for i in $(seq 1 4100); do : >"$mods/f$i.mod"; done
+run 0
+expect_line "Scanning $mods/*.MOD...Found: 4096"
+expect_data_file 4096
+run 0
+reuse_lines
+expect_data_file 4096
+
+# Esc during the pass: the program ends at once with exit code 0 and saves
+# nothing; the rebuild had already deleted the old data file.
+start -r
+e2e_wait_for "Creating Data File" || e2e_fail "the rebuild did not start"
+e2e_keys Escape
+finish 0
+expect_line "Program Aborted!"
+[ ! -e "$data" ] || e2e_fail "a data file was written after Esc"
+
+# The terminal still works afterwards.
+e2e_type "clear"
+e2e_type "echo still-usable"
+e2e_wait_for "still-usable" || e2e_fail "the terminal is not usable after the program"
+echo "PASS"
