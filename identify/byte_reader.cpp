@@ -10,6 +10,7 @@ ByteReader::ByteReader(File& file, int64_t length, Bytes head)
     : file_(file), length_(length), head_(head) {}
 
 size_t ByteReader::read(std::span<uint8_t> out) {
+  if (out.empty()) return 0;
   std::memset(out.data(), 0, out.size());
   size_t got = 0;
   if (position_ < head_.size()) {

@@ -65,8 +65,6 @@ void Read8svx(ReaderInput& in) {
 
 void ReadWave(ReaderInput& in) {
   FileRecord& record = in.record;
-  record.Channels = 0;
-  SetDescription(record, FormatNameTable[record.Format]);
   record.Channels = in.header[kWaveChannelsAt];
   int bits = static_cast<int16_t>(u16le(in.header, kWaveBitsAt));
   // The rate is a 32-bit unsigned field, printed whole.

@@ -11,6 +11,9 @@ namespace sonapick {
 
 // Opens, measures and identifies every record in RecordTable order; 0 when
 // all were processed, 1 when the user pressed Esc (checked before each file).
+// The path of a record is dirs[DirIndex] + "/" + FileName; a record whose
+// DirIndex is not below dirs.size() is treated like a file that cannot be
+// opened (SizeKB 0, nothing else changed).
 int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs);
 
 // The process-wide spinner: its character and a backspace. Shared by the
