@@ -106,12 +106,16 @@ const char* ReadBody(File& file, const Version& version, Staged& staged) {
   staged.records.reset(new (std::nothrow) std::unique_ptr<FileRecord>[record_count]);
   if (staged.records == nullptr) return kUnsupported;
 
+  // All records in one read: a full catalogue is a few hundred kilobytes.
+  const size_t stored_size = static_cast<size_t>(record_count) * version.record_size;
+  std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[stored_size + 1]);
+  if (stored == nullptr) return kUnsupported;
+  if (!ReadExact(file, stored.get(), stored_size)) return kInvalid;
   for (int i = 0; i < record_count; ++i) {
-    std::array<uint8_t, DataFileRecordSize> stored{};
-    if (!ReadExact(file, stored.data(), version.record_size)) return kInvalid;
     std::unique_ptr<FileRecord> record(new (std::nothrow) FileRecord{});
     if (record == nullptr) return kUnsupported;
-    std::memcpy(record.get(), stored.data(), sizeof(FileRecord));
+    std::memcpy(record.get(), stored.get() + static_cast<size_t>(i) * version.record_size,
+                version.record_size);
     if (version.record_size <= offsetof(FileRecord, Format)) record->Format = FormatPending;
     // A record that names no directory of the file, or a format without an
     // entry in the format tables, cannot be used: the file is refused and
