@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-// platform/dos_names.h has a struct of the same name as SplitPath below; it
-// must be seen first, or its own declarations no longer parse.
-#include "platform/dos_names.h"
-
 namespace sonapick {
 
 struct PathParts {

@@ -210,7 +210,7 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
 }
 
 void PosixFileSystem::Impl::forget_parent(const std::string& host) {
-  SplitPath split = split_last_component(host);
+  LastComponent split = split_last_component(host);
   std::string dir = split.dir.empty() ? "." : std::string(split.dir);
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) cache.erase({st.st_dev, st.st_ino});
@@ -305,7 +305,7 @@ bool PosixFileSystem::remove(std::string_view path) {
 void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
                              const std::function<bool(std::string_view)>& visit) {
   if (pattern.find('\0') != pattern.npos) return;
-  SplitPath split = split_last_component(pattern);
+  LastComponent split = split_last_component(pattern);
   if (split.name.empty()) return;
   std::string dir = ".";
   if (!split.dir.empty()) {

@@ -36,11 +36,11 @@ bool dos_match(std::string_view pattern, std::string_view name);
 
 // Splits "DIR/MASK" at its last "/": {"DIR", "MASK"}; without a "/" the
 // directory is empty (the current one). "/MASK" gives {"/", "MASK"}.
-struct SplitPath {
+struct LastComponent {
   std::string_view dir;
   std::string_view name;
 };
-SplitPath split_last_component(std::string_view path);
+LastComponent split_last_component(std::string_view path);
 
 // The DOS names of all entries of one directory, in the order of host_names
 // (which may be in any order; "." and ".." are not expected). A valid 8.3

@@ -63,7 +63,7 @@ TEST(DosNames, SplitLastComponent) {
                         {"/a/b/c", "/a/b", "c"},
                         {"dir/", "dir", ""}};
   for (const Case& c : cases) {
-    SplitPath split = split_last_component(c.path);
+    LastComponent split = split_last_component(c.path);
     EXPECT_EQ(split.dir, c.dir) << c.path;
     EXPECT_EQ(split.name, c.name) << c.path;
   }

@@ -102,10 +102,10 @@ void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
                               const std::function<bool(std::string_view)>& visit) {
   ++searches;
   const std::string pattern_key = key(pattern);
-  SplitPath split = split_last_component(pattern_key);
+  LastComponent split = split_last_component(pattern_key);
   std::string dir(split.dir);
   for (const auto& [path, entry] : files_) {
-    SplitPath file = split_last_component(path);
+    LastComponent file = split_last_component(path);
     if (file.dir != dir || !dos_match(split.name, file.name)) continue;
     const MemoryFileAttributes& a = entry.attributes;
     if (a.directory || a.hidden || a.system) continue;
