@@ -24,7 +24,11 @@ size_t ByteReader::read(std::span<uint8_t> out) {
       if (file_position_ != static_cast<int64_t>(at)) {
         file_position_ = file_.seek(static_cast<int64_t>(at)) ? static_cast<int64_t>(at) : -1;
       }
-      if (file_position_ >= 0) got += read_file(out.data() + got, out.size() - got);
+      // Up to a known end only, so that a read ending there costs one call.
+      size_t count = out.size() - got;
+      if (length_ >= 0)
+        count = static_cast<size_t>(std::min<uint64_t>(count, static_cast<uint64_t>(length_) - at));
+      if (file_position_ >= 0) got += read_file(out.data() + got, count);
     }
   }
   position_ += out.size();

@@ -17,20 +17,23 @@ namespace sonapick {
 
 using Bytes = std::span<const uint8_t>;
 
-inline uint8_t u8(Bytes b, size_t at) {
-  return at < b.size() ? b[at] : 0;
+// The byte at at + i, or 0 past the end; at + i is never formed, so it cannot wrap.
+inline uint8_t u8(Bytes b, size_t at, size_t i = 0) {
+  return at < b.size() && i < b.size() - at ? b[at + i] : 0;
 }
 inline uint16_t u16le(Bytes b, size_t at) {
-  return static_cast<uint16_t>(u8(b, at) | u8(b, at + 1) << 8);
+  return static_cast<uint16_t>(u8(b, at) | u8(b, at, 1) << 8);
 }
 inline uint16_t u16be(Bytes b, size_t at) {
-  return static_cast<uint16_t>(u8(b, at) << 8 | u8(b, at + 1));
+  return static_cast<uint16_t>(u8(b, at) << 8 | u8(b, at, 1));
 }
 inline uint32_t u32le(Bytes b, size_t at) {
-  return static_cast<uint32_t>(u16le(b, at)) | static_cast<uint32_t>(u16le(b, at + 2)) << 16;
+  return static_cast<uint32_t>(u8(b, at) | u8(b, at, 1) << 8 | u8(b, at, 2) << 16) |
+         static_cast<uint32_t>(u8(b, at, 3)) << 24;
 }
 inline uint32_t u32be(Bytes b, size_t at) {
-  return static_cast<uint32_t>(u16be(b, at)) << 16 | static_cast<uint32_t>(u16be(b, at + 2));
+  return static_cast<uint32_t>(u8(b, at)) << 24 |
+         static_cast<uint32_t>(u8(b, at, 1) << 16 | u8(b, at, 2) << 8 | u8(b, at, 3));
 }
 
 // Reads an open file at explicit positions. The bytes already read from the
