@@ -46,29 +46,29 @@ void ReadWave(ReaderInput& in);            // 19
 
 // The reader of each FormatId.
 inline constexpr FormatReader ReaderTable[FormatCount] = {
-    ReadMod15,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    ReadMod31,
-    Read669,
-    ReadTitleAt4,
-    ReadTitleAt4,
-    ReadTitleAt4,
-    ReadTitleAt4,
-    ReadTitleAt4,
-    ReadS3m,
-    ReadStm,
-    ReadFormatNameOnly,
-    Read8svx,
-    ReadWave,
-    ReadFormatNameOnly,
-    ReadFormatNameOnly,
-    ReadFormatNameOnly,
+    ReadMod15,           // 0
+    ReadMod31,           // 1
+    ReadMod31,           // 2
+    ReadMod31,           // 3
+    ReadMod31,           // 4
+    ReadMod31,           // 5
+    ReadMod31,           // 6
+    ReadMod31,           // 7
+    ReadMod31,           // 8
+    Read669,             // 9
+    ReadTitleAt4,        // 10
+    ReadTitleAt4,        // 11
+    ReadTitleAt4,        // 12
+    ReadTitleAt4,        // 13
+    ReadTitleAt4,        // 14
+    ReadS3m,             // 15
+    ReadStm,             // 16
+    ReadFormatNameOnly,  // 17
+    Read8svx,            // 18
+    ReadWave,            // 19
+    ReadFormatNameOnly,  // 20
+    ReadFormatNameOnly,  // 21
+    ReadFormatNameOnly,  // 22
 };
 
 // Identifies one open file whose length has been asked already (-1 when
