@@ -162,6 +162,10 @@ struct Terminal::Impl {
     const int n = poll(fds, count, timeout_ms);
     if (n <= 0) return false;
     if (count == 2 && (fds[1].revents & POLLIN)) terminal_signals::drain_wake();
+    if (fds[0].revents & POLLNVAL) {  // standard input closed
+      input_ended = true;
+      return false;
+    }
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
     unsigned char buffer[256];
     const ssize_t got = read(in_fd, buffer, sizeof buffer);
