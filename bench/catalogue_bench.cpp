@@ -19,7 +19,7 @@ std::unique_ptr<Catalogue> FullCatalogue() {
   uint32_t seed = 12345;
   for (int i = 0; i < MaxRecords; ++i) {
     seed = seed * 1103515245u + 12345u;
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "S%07X.%s", static_cast<unsigned>(seed >> 4) & 0xFFFFFFF,
                   kExtensions[(seed >> 28) & 7]);
     FileRecord* r = c->AddRecord(0, name);

@@ -126,7 +126,7 @@ struct Collection {
       });
     }
     for (int n = 0; catalogue.RecordCount < MaxRecords; ++n) {
-      char name[13];
+      char name[32];
       std::snprintf(name, sizeof name, "F%05d.BIN", n);
       Image bytes = MakeFile(n, n);
       auto file = fs.create(dirs[0] + "/" + name);

@@ -54,7 +54,7 @@ struct Collection {
     for (int i = 0; i < kFiles; ++i) {
       const char* ext = i % 3 == 0 ? "MOD" : i % 3 == 1 ? "S3M" : "WAV";
       const std::vector<char>& bytes = i % 3 == 0 ? mod : i % 3 == 1 ? s3m : wav;
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "F%05d.%s", i, ext);
       std::ofstream(fs::path(dirs[i % kDirs]) / name, std::ios::binary)
           .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
