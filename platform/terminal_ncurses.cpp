@@ -91,7 +91,7 @@ struct Terminal::Impl {
   int last_cols = 0;
   int last_rows = 0;
   CellPos last_cursor{};
-  bool last_full = false;
+  bool last_full = false;  // last_cells hold a full screen
   int plain_next_row = 0;
 
   void flush() {
@@ -404,17 +404,23 @@ void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
   Impl& t = *impl_;
   t.check_events();
   if (t.restored || cols <= 0 || rows <= 0) return;
-  t.last_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
-  t.last_cols = cols;
-  t.last_rows = rows;
-  t.last_cursor = {x, y};
-  t.last_full = t.full;
   if (!t.tty) {
+    t.last_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
+    t.last_cols = cols;
+    t.last_rows = rows;
     t.show_plain(cells, cols, rows, y, false);
     t.cursor = {x, y};
     return;
   }
   if (t.handed) return;
+  if (t.full) {
+    // Kept to draw the list screen anew after a child, a stop or a resize.
+    t.last_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
+    t.last_cols = cols;
+    t.last_rows = rows;
+    t.last_cursor = {x, y};
+    t.last_full = true;
+  }
   if (t.adopt_next) {
     // The cells hold the list screen, which the normal screen never showed.
     t.adopt_next = false;
