@@ -8,7 +8,8 @@
 #   e2e_run "$1 -x"             # types the command, then echo EXIT=$?
 #   e2e_wait_for "Melodrift"    # waits until the text is on the screen
 #   code=$(e2e_exit_code)       # waits for EXIT=n and prints n
-#   e2e_screen / e2e_screen_escapes
+#   e2e_keys Down F10 / e2e_escape   # keys (tmux send-keys names), Esc alone
+#   e2e_screen / e2e_screen_escapes / e2e_history
 #   e2e_fail "message"          # shows the screen and ends with 1
 #
 # The tmux server is stopped when the script ends.
@@ -70,6 +71,13 @@ e2e_start() {
 # e2e_keys KEY...: tmux send-keys (Enter, Escape, Up, F10, C-z, literal text).
 e2e_keys() {
   e2e_tmux send-keys -t "$E2E_SESSION" "$@"
+}
+
+# e2e_escape: the Esc key alone. The program takes ESC followed quickly by
+# another key as Alt with that key, so this waits past its escape wait.
+e2e_escape() {
+  e2e_tmux send-keys -t "$E2E_SESSION" Escape
+  sleep 0.2
 }
 
 # e2e_type TEXT: types TEXT literally, then Enter.
