@@ -86,7 +86,7 @@ e2e_type() {
   e2e_tmux send-keys -t "$E2E_SESSION" Enter
 }
 
-# e2e_run COMMAND: clears the old exit mark, then types COMMAND; echo EXIT=$?.
+# e2e_run COMMAND: types COMMAND; echo EXIT=$? (see e2e_exit_code).
 e2e_run() {
   e2e_type "$1; echo EXIT=\$?"
 }
@@ -114,8 +114,8 @@ e2e_wait_for() {
   done
 }
 
-# e2e_exit_code [N]: waits for the Nth EXIT=n mark (default: the last one
-# expected, counted from 1) and prints its code.
+# e2e_exit_code [N]: waits for the Nth EXIT=n mark since the session began
+# (default 1) and prints its code.
 e2e_exit_code() {
   local nth="${1:-1}" waited=0 marks
   while :; do
