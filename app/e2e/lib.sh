@@ -132,10 +132,9 @@ e2e_exit_code() {
   done
 }
 
-# e2e_sgr_params TEXT_BEFORE TEXT: the SGR parameters in force at TEXT on
-# the escaped screen, as collected from the escapes between TEXT_BEFORE (a
-# plain text, or empty for the line start) and TEXT on the first line that
-# holds both, one per line.
+# e2e_sgr_between TEXT_BEFORE TEXT: the SGR parameters (one per line) of the
+# escapes between TEXT_BEFORE (empty: the line start) and TEXT, on the first
+# escaped screen line that holds TEXT.
 e2e_sgr_between() {
   local before="$1" text="$2" line pre
   line=$(e2e_screen_escapes | grep -F -- "$text" | head -n 1)
