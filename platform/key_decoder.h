@@ -72,6 +72,7 @@ class KeyDecoder {
   bool has_cursor_report() const { return report_row_ > 0; }
   int report_row() const { return report_row_; }
   int report_col() const { return report_col_; }
+  void forget_cursor_report() { report_row_ = report_col_ = 0; }
 
  private:
   enum class State { ground, escape, csi, csi_skip, linux_fkey, ss3, utf8 };

@@ -1,19 +1,18 @@
 #include "platform/terminal_ncurses.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_input_posix.h"
 #include "platform/terminal_painter_ncurses.h"
 #include "platform/terminal_signals_posix.h"
 #include "platform/terminfo_ncurses.h"
@@ -21,9 +20,6 @@
 namespace sonapick {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-// How long a lone ESC waits for the rest of a sequence.
-constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 // How long the terminal may take to report the cursor position.
 constexpr int kReportWaitMs = 300;
 
@@ -69,9 +65,7 @@ struct Terminal::Impl {
   termios saved{};
   termios keys_modes{};
   termios full_modes{};
-  KeyDecoder decoder{unicode_to_cp437};
-  Clock::time_point last_byte{};
-  bool input_ended = false;
+  KeyboardInput keyboard;
 
   // Geometry
   ScreenSize term_size{80, 25};
@@ -91,7 +85,10 @@ struct Terminal::Impl {
   int last_cols = 0;
   int last_rows = 0;
   CellPos last_cursor{};
-  bool last_full = false;  // last_cells hold a full screen
+  bool last_full = false;          // last_cells hold a full screen
+  std::vector<Cell> inline_cells;  // the last cells shown in the normal screen
+  int inline_cols = 0;
+  int inline_rows = 0;
   int plain_next_row = 0;
 
   void flush() {
@@ -153,55 +150,12 @@ struct Terminal::Impl {
     return {80, 25};
   }
 
-  // Reads what input there is, waiting at most timeout_ms (-1: until
-  // something happens). Gives false when nothing came.
-  bool read_input(int timeout_ms) {
-    if (in_fd < 0 || input_ended) return false;
-    pollfd fds[2] = {{in_fd, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
-    const int count = owns_tty && fds[1].fd >= 0 ? 2 : 1;
-    const int n = poll(fds, count, timeout_ms);
-    if (n <= 0) return false;
-    if (count == 2 && (fds[1].revents & POLLIN)) terminal_signals::drain_wake();
-    if (fds[0].revents & POLLNVAL) {  // standard input closed
-      input_ended = true;
-      return false;
-    }
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
-    unsigned char buffer[256];
-    const ssize_t got = read(in_fd, buffer, sizeof buffer);
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-      input_ended = true;
-      return false;
-    }
-    for (ssize_t i = 0; i < got; ++i) decoder.feed(buffer[i]);
-    if (got > 0) last_byte = Clock::now();
-    return got > 0;
-  }
-
-  void expire_escape() {
-    if (decoder.pending() && Clock::now() - last_byte >= kEscapeWait) decoder.timeout();
-  }
-
   CellPos query_cursor() {
-    if (in_fd < 0 || !isatty(in_fd)) return fallback_cursor();
+    if (tty_fd < 0 || in_fd != tty_fd) return fallback_cursor();
     out += "\x1B[6n";
     flush();
-    decoder.expect_cursor_report(true);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kReportWaitMs);
-    while (!decoder.has_cursor_report()) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) break;
-      read_input(static_cast<int>(left));
-    }
-    decoder.expect_cursor_report(false);
-    if (!decoder.has_cursor_report()) return fallback_cursor();
-    CellPos at{decoder.report_col() - 1, decoder.report_row() - 1};
-    // Keys typed meanwhile stay queued; only the report goes.
-    std::vector<uint16_t> keys;
-    while (decoder.has_key()) keys.push_back(decoder.take_key());
-    decoder.clear();
-    for (uint16_t k : keys) requeue.push_back(k);
+    CellPos at;
+    if (!keyboard.read_cursor_report(kReportWaitMs, at)) return fallback_cursor();
     at.x = std::clamp(at.x, 0, term_size.cols - 1);
     at.y = std::clamp(at.y, 0, term_size.rows - 1);
     return at;
@@ -212,19 +166,6 @@ struct Terminal::Impl {
     out += entry.caps.move(term_size.rows - 1, 0) + "\n";
     flush();
     return {0, term_size.rows - 1};
-  }
-
-  std::vector<uint16_t> requeue;
-
-  bool take_key(uint16_t& key) {
-    if (!requeue.empty()) {
-      key = requeue.front();
-      requeue.erase(requeue.begin());
-      return true;
-    }
-    if (!decoder.has_key()) return false;
-    key = decoder.take_key();
-    return true;
   }
 
   void repaint_full() {
@@ -278,15 +219,40 @@ struct Terminal::Impl {
     }
     if (terminal_signals::take_continued() && !handed) {
       set_modes(full ? full_modes : keys_modes);
+      // The shell wrote on the normal screen meanwhile and left its cursor on
+      // a fresh line: the program's end must come below that.
+      const CellPos at = query_cursor();
       if (full) {
+        inline_saved.bottom_row = std::max(inline_saved.bottom_row, at.y - 1);
         out += entry.enter_full_screen + entry.keypad_on;
         repaint_full();
       } else {
-        // The shell wrote on the screen meanwhile: send our text again.
-        painter.assume_blank();
-        painter.forget_attributes();
+        resume_inline(at);
       }
+      update_restore_text();
     }
+  }
+
+  // Back from a stop in the normal screen, with the real cursor at `at`
+  // below what the shell wrote: the screen is scrolled so that the driver's
+  // cursor row is that fresh line and our lines sit above the shell's, the
+  // way the terminal would look had the shell's lines come before ours.
+  void resume_inline(CellPos at) {
+    const int lines = at.y - cursor.y;
+    if (lines > 0 && !inline_cells.empty()) {
+      painter.reset_attributes();
+      out += entry.caps.move(term_size.rows - 1, 0) + std::string(lines, '\n');
+      flush();
+      painter.adopt(inline_cells.data(), inline_cols, inline_rows);
+      painter.assume_blank_row(cursor.y);
+      painter.set_bottom_row(cursor.y - 1);
+    } else {
+      // The shell drew over our lines: send them again.
+      painter.set_bottom_row(std::max(painter.bottom_row(), at.y - 1));
+      painter.assume_blank();
+    }
+    painter.forget_cursor();
+    painter.forget_attributes();
   }
 
   void show_plain(const Cell* cells, int cols, int rows, int y, bool final_show) {
@@ -355,6 +321,7 @@ Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
       std::atexit(restore_at_exit);
     }
   }
+  t.keyboard.attach(t.in_fd, t.owns_tty ? terminal_signals::wake_fd() : -1);
   if (t.tty) {
     t.term_size = t.read_size();
     t.size = t.term_size;
@@ -413,7 +380,11 @@ void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
     return;
   }
   if (t.handed) return;
-  if (t.full) {
+  if (!t.full) {
+    t.inline_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
+    t.inline_cols = cols;
+    t.inline_rows = rows;
+  } else {
     // Kept to draw the list screen anew after a child, a stop or a resize.
     t.last_cells.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
     t.last_cols = cols;
@@ -455,14 +426,8 @@ void Terminal::bell() {
 }
 
 uint16_t Terminal::poll_key() {
-  Impl& t = *impl_;
-  t.check_events();
-  uint16_t key = 0;
-  if (t.take_key(key)) return key;
-  while (t.read_input(0)) {
-  }
-  t.expire_escape();
-  return t.take_key(key) ? key : 0;
+  impl_->check_events();
+  return impl_->keyboard.poll();
 }
 
 uint16_t Terminal::wait_key() {
@@ -473,16 +438,8 @@ uint16_t Terminal::wait_key() {
       t.resized = false;
       return t.resize_key;
     }
-    uint16_t key = 0;
-    if (t.take_key(key)) return key;
-    if (t.in_fd < 0 || t.input_ended) return keys::kEsc;  // no keyboard: never hang
-    int timeout = -1;
-    if (t.decoder.pending()) {
-      const auto left = kEscapeWait - (Clock::now() - t.last_byte);
-      timeout = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
-    }
-    if (!t.read_input(timeout)) t.expire_escape();
+    if (const uint16_t key = t.keyboard.wait()) return key;
+    if (t.keyboard.ended()) return keys::kEsc;  // no keyboard: never hang
   }
 }
 
@@ -505,8 +462,7 @@ void Terminal::take_back() {
     t.handed = false;
     terminal_signals::set_handed_over(false);
     if (t.owns_tty) tcflush(t.tty_fd, TCIFLUSH);
-    t.decoder.clear();
-    t.requeue.clear();
+    t.keyboard.discard();
     t.set_modes(t.keys_modes);
   }
   t.enter_full();

@@ -11,7 +11,8 @@
 //   alternate screen, raw keys, the 16 PC colours.
 // Every exit path puts the terminal back: the normal end and std::exit
 // (atexit), SIGTERM, SIGHUP, SIGINT and SIGQUIT (restore, then end by the
-// signal), Ctrl-Z (restore and stop; redrawn on return).
+// signal), Ctrl-Z (restore and stop; on return the full screen is drawn again
+// and inline output goes on below what the shell printed meanwhile).
 //
 // Without a terminal (standard output not a terminal, TERM unset or unknown)
 // the text is printed plainly, one finished row at a time.

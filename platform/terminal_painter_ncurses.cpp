@@ -56,6 +56,11 @@ void Painter::assume_blank() {
   cursor_known_ = false;
 }
 
+void Painter::assume_blank_row(int y) {
+  if (y >= 0 && y < rows_)
+    std::fill(shown_.begin() + y * cols_, shown_.begin() + (y + 1) * cols_, kBlank);
+}
+
 void Painter::adopt(const Cell* cells, int cols, int rows) {
   for (int y = 0; y < std::min(rows, rows_); ++y) {
     for (int x = 0; x < std::min(cols, cols_); ++x) shown_[y * cols_ + x] = cells[y * cols + x];

@@ -50,6 +50,8 @@ class Painter {
   // Takes the screen as blanks in attribute 07h (the normal screen, whatever
   // the shell printed there) and the cursor position as unknown.
   void assume_blank();
+  // Takes row y as blanks in attribute 07h.
+  void assume_blank_row(int y);
   // Takes cells as what the screen shows, without sending anything.
   void adopt(const Cell* cells, int cols, int rows);
 

@@ -1,0 +1,68 @@
+#include "platform/terminal_input_posix.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace sonapick {
+namespace {
+
+// The keyboard over a pipe that the test types into.
+class PipeKeyboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    keyboard_.attach(fds_[0], -1);
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_input() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+  int fds_[2] = {-1, -1};
+  KeyboardInput keyboard_;
+};
+
+TEST_F(PipeKeyboard, PollNeverWaitsAndEscWaitsForQuiet) {
+  EXPECT_EQ(keyboard_.poll(), 0);
+  type("\x1B[A");
+  EXPECT_EQ(keyboard_.poll(), keys::kUp);
+  type("\x1B");
+  EXPECT_EQ(keyboard_.poll(), 0);           // maybe the start of a sequence
+  EXPECT_EQ(keyboard_.wait(), keys::kEsc);  // alone once the input is quiet
+  type(
+      "\x1B"
+      "x");
+  EXPECT_EQ(keyboard_.wait(), 0x2D00);  // Alt-X
+}
+
+TEST_F(PipeKeyboard, TheEndOfInputEndsWaits) {
+  type("a");
+  close_input();
+  EXPECT_EQ(keyboard_.wait(), 0x1E61);
+  EXPECT_EQ(keyboard_.wait(), 0);
+  EXPECT_TRUE(keyboard_.ended());
+}
+
+TEST_F(PipeKeyboard, CursorReportLeavesTypedKeysQueued) {
+  type("q\x1B[3;7R");
+  CellPos at;
+  ASSERT_TRUE(keyboard_.read_cursor_report(1000, at));
+  EXPECT_EQ(at.x, 6);
+  EXPECT_EQ(at.y, 2);
+  EXPECT_EQ(keyboard_.poll(), 0x1071);
+  EXPECT_EQ(keyboard_.poll(), 0);
+  // Without an answer the query gives up.
+  EXPECT_FALSE(keyboard_.read_cursor_report(20, at));
+}
+
+}  // namespace
+}  // namespace sonapick
