@@ -241,9 +241,8 @@ int main(int argc, char** argv) {
       "; Demo configuration, written by make_demo.\n"
       "Player " + player.string() + "\n"
       "Opts -q\n"
-      "Mask *.MOD\nMask *.S3M\nMask *.STM\nMask *.669\nMask *.MTM\nMask *.FAR\n"
-      "Mask *.MED\nMask *.PSM\nMask *.AMF\nMask *.VOC\nMask *.8SV\nMask *.IFF\n"
-      "Mask *.WAV\nMask *.CMF\nMask *.MID\n"
+      "; Every file: the format is told by the bytes, not by the name.\n"
+      "Mask *.*\n"
       "Dir " + modules.string() + "/\n"
       "Dir " + samples.string() + "\n";
   ok = WriteText(root / "demo.cfg", config) && ok;
