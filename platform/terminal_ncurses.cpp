@@ -314,12 +314,14 @@ Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
     t.full_modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     terminal_signals::watch(t.tty_fd, t.saved);
     t.set_modes(t.keys_modes);
-    at_exit_terminal = this;
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      std::atexit(restore_at_exit);
-    }
+  }
+  // Also without a terminal: the last line of plain output is written when
+  // the program ends.
+  at_exit_terminal = this;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit(restore_at_exit);
   }
   t.keyboard.attach(t.in_fd, t.owns_tty ? terminal_signals::wake_fd() : -1);
   if (t.tty) {

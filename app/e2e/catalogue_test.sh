@@ -169,6 +169,13 @@ finish 0
 expect_line "Program Aborted!"
 [ ! -e "$data" ] || e2e_fail "a data file was written after Esc"
 
+# Without a terminal the log is plain text, down to its last line.
+rm -f "$data"
+(cd "$E2E_WORK" && "$prog" -ccat.cfg >plain.txt 2>&1 </dev/null) ||
+  e2e_fail "the run without a terminal failed"
+[ "$(tail -n 1 "$E2E_WORK/plain.txt")" = "Sorting File Information..." ] ||
+  e2e_fail "plain output ends with \"$(tail -n 1 "$E2E_WORK/plain.txt")\""
+
 # The terminal still works afterwards.
 e2e_type "clear"
 e2e_type "echo still-usable"
