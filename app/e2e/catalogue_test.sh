@@ -28,34 +28,10 @@ module "$mods/alpha.mod" "alpha"
 module "$mods/BETA.MOD" "beta"
 module "$mods/Gamma Ray.mod" "gamma ray"
 
-runs=0
-screen=""
-# start ARGS...: the program on a clear screen, its end marked with a mark of
-# its own (clear also empties the history, so marks cannot be counted).
-start() {
-  runs=$((runs + 1))
-  e2e_type "clear"
-  e2e_type "'$prog' -ccat.cfg $*; echo RUN$runs''=\$?"
-}
-# finish WANT: waits for the end, checks the exit code, keeps the screen.
-finish() {
-  local code
-  e2e_wait_for "RUN$runs=" || e2e_fail "run $runs did not end"
-  code=$(e2e_screen | sed -n "s/^RUN$runs=//p")
-  [ "$code" = "$1" ] || e2e_fail "run $runs: exit code $code, want $1"
-  screen=$(e2e_screen)
-}
-run() {
+run() {  # run WANT ARGS...
   local want="$1"
   shift
-  start "$@"
-  finish "$want"
-}
-expect_line() {
-  grep -qxF -- "$1" <<<"$screen" || e2e_fail "no line \"$1\""
-}
-expect_no_text() {
-  if grep -qF -- "$1" <<<"$screen"; then e2e_fail "unexpected \"$1\""; fi
+  e2e_check "$want" "'$prog' -ccat.cfg $*"
 }
 # expect_data_file RECORDS: the data file holds one directory and RECORDS
 # records of the current structure.
@@ -68,16 +44,16 @@ expect_data_file() {
     e2e_fail "data file header is not SNPKcat 2.1"
 }
 first_run_lines() {
-  expect_line "Creating Data File: CAT.DAT"
-  expect_line "Scanning $mods/*.MOD...Found: $1"
-  expect_line "Reading File Information..."
-  expect_line "Sorting File Information..."
+  e2e_expect_line "Creating Data File: CAT.DAT"
+  e2e_expect_line "Scanning $mods/*.MOD...Found: $1"
+  e2e_expect_line "Reading File Information..."
+  e2e_expect_line "Sorting File Information..."
 }
 reuse_lines() {
-  expect_line "Using Data File: CAT.DAT"
-  expect_line "Data File Version: 2.01"
-  expect_line "Checking File Count..."
-  expect_no_text "Creating Data File"
+  e2e_expect_line "Using Data File: CAT.DAT"
+  e2e_expect_line "Data File Version: 2.01"
+  e2e_expect_line "Checking File Count..."
+  e2e_expect_no_text "Creating Data File"
 }
 
 # First run: scan, identify, sort, save.
@@ -102,9 +78,9 @@ for version in "1 0 60" "2 0 61"; do
   } >"$E2E_WORK/old.dat"
   mv "$E2E_WORK/old.dat" "$data"
   run 0
-  expect_line "Data File Version: $1.00"
-  expect_line "New Data File Structure...Re-reading File Information..."
-  expect_line "Sorting File Information..."
+  e2e_expect_line "Data File Version: $1.00"
+  e2e_expect_line "New Data File Structure...Re-reading File Information..."
+  e2e_expect_line "Sorting File Information..."
   expect_data_file 3
   [ "$(od -An -tx1 -v "$data" | tr -d ' \n')" = "$current" ] ||
     e2e_fail "version $1.$2 was not saved as the same current data file"
@@ -112,26 +88,26 @@ done
 
 # -r: the version line, then delete and rebuild.
 run 0 -r
-expect_line "User Forced DAT File Regeneration..."
-expect_line "Data File Version: 2.01"
-expect_line "Deleting Data File: CAT.DAT"
+e2e_expect_line "User Forced DAT File Regeneration..."
+e2e_expect_line "Data File Version: 2.01"
+e2e_expect_line "Deleting Data File: CAT.DAT"
 first_run_lines 3
-expect_no_text "Checking File Count"
+e2e_expect_no_text "Checking File Count"
 
 # -u: only the re-reading.
 run 0 -u
-expect_line "User Forced File Information Re-Scan..."
+e2e_expect_line "User Forced File Information Re-Scan..."
 reuse_lines
-expect_line "Re-reading File Information..."
-expect_no_text "New Data File Structure"
+e2e_expect_line "Re-reading File Information..."
+e2e_expect_no_text "New Data File Structure"
 expect_data_file 3
 
 # One file added: the count differs and the catalogue is rebuilt.
 module "$mods/delta.mod" "delta"
 run 0
-expect_line "Number of files in data file is different than actual files found."
-expect_line "Forcing Data File Reconstruction..."
-expect_line "Deleting Data File: CAT.DAT"
+e2e_expect_line "Number of files in data file is different than actual files found."
+e2e_expect_line "Forcing Data File Reconstruction..."
+e2e_expect_line "Deleting Data File: CAT.DAT"
 first_run_lines 4
 expect_data_file 4
 
@@ -145,8 +121,8 @@ expect_data_file 4
 # A corrupt magic: the reader says so, then the rebuild.
 printf 'X' | dd of="$data" bs=1 seek=6 conv=notrunc status=none
 run 0
-expect_line "Invalid Data File Format!"
-expect_line "Deleting Data File: CAT.DAT"
+e2e_expect_line "Invalid Data File Format!"
+e2e_expect_line "Deleting Data File: CAT.DAT"
 first_run_lines 4
 expect_data_file 4
 
@@ -154,7 +130,7 @@ expect_data_file 4
 # counts 4096 too and reuses the data file.
 for i in $(seq 1 4100); do : >"$mods/f$i.mod"; done
 run 0
-expect_line "Scanning $mods/*.MOD...Found: 4096"
+e2e_expect_line "Scanning $mods/*.MOD...Found: 4096"
 expect_data_file 4096
 run 0
 reuse_lines
@@ -162,11 +138,11 @@ expect_data_file 4096
 
 # Esc during the pass: the program ends at once with exit code 0 and saves
 # nothing; the rebuild had already deleted the old data file.
-start -r
+e2e_begin "'$prog' -ccat.cfg -r"
 e2e_wait_for "Creating Data File" || e2e_fail "the rebuild did not start"
 e2e_keys Escape
-finish 0
-expect_line "Program Aborted!"
+e2e_end 0
+e2e_expect_line "Program Aborted!"
 [ ! -e "$data" ] || e2e_fail "a data file was written after Esc"
 
 # Without a terminal the log is plain text, down to its last line.

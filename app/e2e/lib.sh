@@ -61,7 +61,7 @@ e2e_start() {
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_WORK" \
     env -i HOME="$E2E_WORK" PATH="$PATH" TERM=xterm-256color LANG="$locale" LC_ALL="$locale" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-    SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR:-}" PS1='$ ' \
+    SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR:-}" PS1='$ ' HISTFILE=/dev/null \
     bash --norc --noprofile
   e2e_tmux set-option -t "$E2E_SESSION" escape-time 0 >/dev/null
   e2e_tmux set-option -t "$E2E_SESSION" history-limit 2000 >/dev/null
@@ -141,6 +141,42 @@ e2e_sgr_between() {
   pre=${line%%"$text"*}
   if [ -n "$before" ]; then pre=${pre##*"$before"}; fi
   printf '%s' "$pre" | grep -oE $'\e\\[[0-9;]*m' | tr -d '\033[m' | tr ';' '\n'
+}
+
+# e2e_begin COMMAND: types COMMAND on a cleared screen and marks its end with
+# a mark of its own (clear also empties the history, so marks are not counted).
+E2E_RUNS=0
+E2E_SCREEN=""
+e2e_begin() {
+  E2E_RUNS=$((E2E_RUNS + 1))
+  e2e_type "clear"
+  e2e_type "$1; echo RUN$E2E_RUNS''=\$?"
+}
+
+# e2e_end WANT: waits for the command of the last e2e_begin to end, checks its
+# exit code, and keeps the screen in $E2E_SCREEN.
+e2e_end() {
+  local code
+  e2e_wait_for "RUN$E2E_RUNS=" || e2e_fail "run $E2E_RUNS did not end"
+  E2E_SCREEN=$(e2e_screen)
+  code=$(sed -n "s/^RUN$E2E_RUNS=//p" <<<"$E2E_SCREEN")
+  [ "$code" = "$1" ] || e2e_fail "run $E2E_RUNS: exit code $code, want $1"
+}
+
+# e2e_check WANT COMMAND: e2e_begin COMMAND, then e2e_end WANT.
+e2e_check() {
+  e2e_begin "$2"
+  e2e_end "$1"
+}
+
+# e2e_expect_line TEXT: a line of $E2E_SCREEN is exactly TEXT.
+e2e_expect_line() {
+  grep -qxF -- "$1" <<<"$E2E_SCREEN" || e2e_fail "no line \"$1\""
+}
+
+# e2e_expect_no_text TEXT: TEXT is nowhere in $E2E_SCREEN.
+e2e_expect_no_text() {
+  if grep -qF -- "$1" <<<"$E2E_SCREEN"; then e2e_fail "unexpected \"$1\""; fi
 }
 
 e2e_fail() {

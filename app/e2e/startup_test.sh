@@ -18,31 +18,11 @@ own_cfg="$E2E_WORK/bin/sonapick.cfg"
 own_cfg_dos=$(printf '%s' "$E2E_WORK/bin/SONAPICK.CFG" | LC_ALL=C tr 'a-z' 'A-Z')
 e2e_type "cd '$E2E_WORK/work'"
 
-screen=""
-# run WANT ARGS: a clear screen and no history, then the program with ARGS
-# from the work folder; checks that it ends with exit code WANT. Leaves the
-# screen in $screen.
+# run WANT ARGS: the program with ARGS from the work folder on a clear screen.
 run() {
-  local want="$1" args="$2" code waited=0
-  e2e_type "clear"
-  while e2e_history | grep -q '^EXIT='; do
-    e2e_tmux clear-history -t "$E2E_SESSION"
-    sleep 0.1
-    waited=$((waited + 1))
-    [ "$waited" -lt 100 ] || e2e_fail "the screen does not clear"
-  done
-  e2e_run "'$E2E_WORK/bin/sonapick' $args"
-  code=$(e2e_exit_code 1)
-  [ "$code" = "$want" ] || e2e_fail "sonapick $args: exit code $code, want $want"
-  screen=$(e2e_screen)
+  e2e_check "$1" "'$E2E_WORK/bin/sonapick' $2"
 }
 
-expect_line() {  # expect_line TEXT: a screen line that is exactly TEXT
-  grep -qxF -- "$1" <<<"$screen" || e2e_fail "no line \"$1\""
-}
-expect_no_text() {
-  if grep -qF -- "$1" <<<"$screen"; then e2e_fail "unexpected \"$1\""; fi
-}
 # expect_colour BEFORE TEXT SGR: TEXT, coming after BEFORE on its line, is
 # drawn with the SGR parameter (36 cyan, 31 red, 93 yellow, ...).
 expect_colour() {
@@ -51,54 +31,54 @@ expect_colour() {
   grep -qx -- "$3" <<<"$params" || e2e_fail "\"$2\" is not in colour $3: [$params]"
 }
 expect_banner() {
-  expect_line "┬«Sonapick» - Melodrift v1.71α"
-  expect_line "┴Written by Corvane."
+  e2e_expect_line "┬«Sonapick» - Melodrift v1.71α"
+  e2e_expect_line "┴Written by Corvane."
 }
 
 # Help: after the banner, in cyan, exit code 0; later switches are not looked at.
 for sw in -h /? -H; do
   run 0 "$sw -x"
   expect_banner
-  expect_line "Help?!  Hmm...  Well, RTFM.  :)"
+  e2e_expect_line "Help?!  Hmm...  Well, RTFM.  :)"
   expect_colour "" "Help?!" 36
-  expect_no_text "Unknown switch"
+  e2e_expect_no_text "Unknown switch"
 done
 
 # A configuration without a player.
 printf '; only a mask\nMask *.MOD\nDir %s\n' "$E2E_WORK/work" >"$own_cfg"
 run 255 ""
 expect_banner
-expect_line "No Default Player Defined!"
+e2e_expect_line "No Default Player Defined!"
 expect_colour "" "No Default Player" 31
 
 # An unknown switch is told and ignored: the configuration is read after it.
 run 255 "-x song.mod -"
-[ "$(grep -cxF "Unknown switch!  RTFM!" <<<"$screen")" = 2 ] || e2e_fail "want two unknown-switch lines"
+[ "$(grep -cxF "Unknown switch!  RTFM!" <<<"$E2E_SCREEN")" = 2 ] || e2e_fail "want two unknown-switch lines"
 expect_colour "" "Unknown switch" 31
-expect_line "No Default Player Defined!"
+e2e_expect_line "No Default Player Defined!"
 
 # A configuration without masks, named by -c in the current folder and found
 # without regard to case; tabs and blanks in it do not matter.
 printf 'Player /bin/true\n\tOpts  -q\r\n' >"$E2E_WORK/work/nomasks.cfg"
 run 255 "-cNoMasks.CFG"
-expect_line "Using NOMASKS.CFG..."
+e2e_expect_line "Using NOMASKS.CFG..."
 expect_colour "" "Using" 36
 expect_colour "Using " "NOMASKS.CFG" 93
-expect_line "No File Masks Defined!"
+e2e_expect_line "No File Masks Defined!"
 expect_colour "" "No File Masks" 31
 
 # A missing -c file falls back to the program's own, silently; with none
 # there either, the error names the fallback in upper case.
 rm -f "$own_cfg"
 run 255 "-cmissing.cfg"
-expect_line "Using MISSING.CFG..."
-expect_line "Error!  Unable to open $own_cfg_dos!"
+e2e_expect_line "Using MISSING.CFG..."
+e2e_expect_line "Error!  Unable to open $own_cfg_dos!"
 expect_colour "" "Error!  Unable" 31
 
 # The messages stay readable and the terminal works after the program ended.
 e2e_type "echo o""k"
 e2e_wait_for "ok" || e2e_fail "typing after the program does not work"
-screen=$(e2e_screen)
-expect_line "Using MISSING.CFG..."
-expect_line "ok"
+E2E_SCREEN=$(e2e_screen)
+e2e_expect_line "Using MISSING.CFG..."
+e2e_expect_line "ok"
 echo "PASS"
