@@ -56,10 +56,13 @@ reuse_lines() {
   e2e_expect_no_text "Creating Data File"
 }
 
-# First run: scan, identify, sort, save.
+# First run: scan, identify, sort, save; the log in its colours.
 run 0
 first_run_lines 3
 expect_data_file 3
+e2e_expect_colour "" "Creating Data File" 36
+e2e_expect_colour "Creating Data File: " "CAT.DAT" 93
+e2e_expect_colour "" "Scanning" 36
 
 # Unchanged files: the data file is reused.
 run 0

@@ -179,6 +179,13 @@ e2e_expect_no_text() {
   if grep -qF -- "$1" <<<"$E2E_SCREEN"; then e2e_fail "unexpected \"$1\""; fi
 }
 
+# e2e_expect_colour BEFORE TEXT SGR: TEXT, coming after BEFORE on its line, is
+# drawn with the SGR parameter (36 cyan, 31 red, 93 yellow, ...).
+e2e_expect_colour() {
+  local params
+  params=$(e2e_sgr_between "$1" "$2")
+  grep -qx -- "$3" <<<"$params" || e2e_fail "\"$2\" is not in colour $3: [$params]"
+}
 e2e_fail() {
   echo "FAIL: $*"
   echo "----- screen -----"

@@ -23,13 +23,6 @@ run() {
   e2e_check "$1" "'$E2E_WORK/bin/sonapick' $2"
 }
 
-# expect_colour BEFORE TEXT SGR: TEXT, coming after BEFORE on its line, is
-# drawn with the SGR parameter (36 cyan, 31 red, 93 yellow, ...).
-expect_colour() {
-  local params
-  params=$(e2e_sgr_between "$1" "$2")
-  grep -qx -- "$3" <<<"$params" || e2e_fail "\"$2\" is not in colour $3: [$params]"
-}
 expect_banner() {
   e2e_expect_line "┬«Sonapick» - Melodrift v1.71α"
   e2e_expect_line "┴Written by Corvane."
@@ -40,7 +33,7 @@ for sw in -h /? -H; do
   run 0 "$sw -x"
   expect_banner
   e2e_expect_line "Help?!  Hmm...  Well, RTFM.  :)"
-  expect_colour "" "Help?!" 36
+  e2e_expect_colour "" "Help?!" 36
   e2e_expect_no_text "Unknown switch"
 done
 
@@ -49,12 +42,12 @@ printf '; only a mask\nMask *.MOD\nDir %s\n' "$E2E_WORK/work" >"$own_cfg"
 run 255 ""
 expect_banner
 e2e_expect_line "No Default Player Defined!"
-expect_colour "" "No Default Player" 31
+e2e_expect_colour "" "No Default Player" 31
 
 # An unknown switch is told and ignored: the configuration is read after it.
 run 255 "-x song.mod -"
 [ "$(grep -cxF "Unknown switch!  RTFM!" <<<"$E2E_SCREEN")" = 2 ] || e2e_fail "want two unknown-switch lines"
-expect_colour "" "Unknown switch" 31
+e2e_expect_colour "" "Unknown switch" 31
 e2e_expect_line "No Default Player Defined!"
 
 # A configuration without masks, named by -c in the current folder and found
@@ -62,10 +55,10 @@ e2e_expect_line "No Default Player Defined!"
 printf 'Player /bin/true\n\tOpts  -q\r\n' >"$E2E_WORK/work/nomasks.cfg"
 run 255 "-cNoMasks.CFG"
 e2e_expect_line "Using NOMASKS.CFG..."
-expect_colour "" "Using" 36
-expect_colour "Using " "NOMASKS.CFG" 93
+e2e_expect_colour "" "Using" 36
+e2e_expect_colour "Using " "NOMASKS.CFG" 93
 e2e_expect_line "No File Masks Defined!"
-expect_colour "" "No File Masks" 31
+e2e_expect_colour "" "No File Masks" 31
 
 # A missing -c file falls back to the program's own, silently; with none
 # there either, the error names the fallback in upper case.
@@ -73,7 +66,7 @@ rm -f "$own_cfg"
 run 255 "-cmissing.cfg"
 e2e_expect_line "Using MISSING.CFG..."
 e2e_expect_line "Error!  Unable to open $own_cfg_dos!"
-expect_colour "" "Error!  Unable" 31
+e2e_expect_colour "" "Error!  Unable" 31
 
 # The messages stay readable and the terminal works after the program ended.
 e2e_type "echo o""k"
