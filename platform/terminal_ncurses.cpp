@@ -247,9 +247,13 @@ struct Terminal::Impl {
       painter.assume_blank_row(cursor.y);
       painter.set_bottom_row(cursor.y - 1);
     } else {
-      // The shell drew over our lines: send them again.
-      painter.set_bottom_row(std::max(painter.bottom_row(), at.y - 1));
+      // The shell's lines scrolled ours away or lie over them: move all of
+      // it up into the scrollback and send our lines again on a clean screen.
+      painter.reset_attributes();
+      out += entry.caps.move(term_size.rows - 1, 0) + std::string(term_size.rows, '\n');
+      flush();
       painter.assume_blank();
+      painter.set_bottom_row(-1);
     }
     painter.forget_cursor();
     painter.forget_attributes();
