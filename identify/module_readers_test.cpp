@@ -160,10 +160,15 @@ TEST(ReaderStm, Cases) {
   last_only[30] = 1;
   Image cut = Stm("Cut", 2, {1, 1, 1});
   cut.resize(48 + 32 + 17);  // the second length's low byte only
+  // Lengths are 16 bits wide: a high byte alone counts; the loop start that
+  // follows at byte 18 does not.
+  Image wide = Stm("W", 0, {0x0100, 0});
+  wide.u16le(48 + 32 + 18, 0xFFFF);
   const ModuleCase cases[] = {
       {"lengths 5 0 7", Stm("STM song", 12, {5, 0, 7}), 16, "STM song", 2, 12, 4},
       {"31st instrument", Stm("T", 0, last_only), 16, "T", 1, 0, 4},
       {"truncated instruments", cut, 16, "Cut", 2, 2, 4},
+      {"16-bit lengths", wide, 16, "W", 1, 0, 4},
   };
   for (const ModuleCase& c : cases) Check(c);
 }
