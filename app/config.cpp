@@ -234,8 +234,11 @@ int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
                       const std::string& file_name) {
   std::unique_ptr<File> file = fs.open_read(file_name);
   if (!file) {
-    cprintf(ATTR_84 CC_BEL "Error!  Unable to open %s!" ATTR_87 CC_LF,
-            utf8_to_cp437(dos_upper(file_name)).c_str());
+    // In pieces, not through cprintf's 512-byte buffer: the fallback beside
+    // the program may be longer than that, and the message must stay whole.
+    cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
+    cputs(utf8_to_cp437(dos_upper(file_name)).c_str());
+    cputs("!" ATTR_87 CC_LF);
     return 255;
   }
   LineReader lines(*file);

@@ -297,6 +297,13 @@ TEST_F(ConfigTest, StopsWithMessage) {
 TEST_F(ConfigTest, UnopenableFileIsNamedInUpperCase) {
   EXPECT_EQ(ReadConfiguration(config_, fs_, env_, "/etc/my.cfg"), 255);
   EXPECT_EQ(tap_, ATTR_84 CC_BEL "Error!  Unable to open /ETC/MY.CFG!" ATTR_87 CC_LF);
+
+  // The fallback beside the program has no length limit: a long one is
+  // still named whole, with the message's end.
+  const std::string deep = "/" + std::string(600, 'D') + "/SONAPICK.CFG";
+  tap_.clear();
+  EXPECT_EQ(ReadConfiguration(config_, fs_, env_, deep), 255);
+  EXPECT_EQ(tap_, ATTR_84 CC_BEL "Error!  Unable to open " + deep + "!" ATTR_87 CC_LF);
 }
 
 TEST_F(ConfigTest, LargeAndBinaryFiles) {
