@@ -61,8 +61,8 @@ void primitive(Reader& in) {
       int l = coord(in), t = coord(in), r = coord(in), b = coord(in);
       // The buffer a caller sizes for the rectangle (coordinates below 1
       // count as 1).
-      int w = r - (l < 1 ? 1 : l) + 1;
-      int h = b - (t < 1 ? 1 : t) + 1;
+      int w = (r < 1 ? 1 : r) - (l < 1 ? 1 : l) + 1;
+      int h = (b < 1 ? 1 : b) - (t < 1 ? 1 : t) + 1;
       std::vector<Cell> buf(w > 0 && h > 0 ? static_cast<std::size_t>(w) * h : 0);
       if (buf.empty()) {
         Cell one;

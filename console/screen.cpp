@@ -257,8 +257,11 @@ int Screen::movetext(int l, int t, int r, int b, int dl, int dt) {
 }
 
 int Screen::gettext(int l, int t, int r, int b, Cell* buf) const {
+  // A coordinate below 1 counts as 1, the right and bottom edges included.
   l = std::max(l, 1);
   t = std::max(t, 1);
+  r = std::max(r, 1);
+  b = std::max(b, 1);
   if (l > r || t > b || !buf) return 1;
   // The buffer keeps the layout of the whole rectangle; cells off the screen
   // are left as they are.
@@ -274,6 +277,8 @@ int Screen::gettext(int l, int t, int r, int b, Cell* buf) const {
 int Screen::puttext(int l, int t, int r, int b, const Cell* buf) {
   l = std::max(l, 1);
   t = std::max(t, 1);
+  r = std::max(r, 1);
+  b = std::max(b, 1);
   if (l > r || t > b || !buf) return 1;
   std::ptrdiff_t width = r - l + 1;
   for (int y = t; y <= std::min(b, rows_); ++y) {

@@ -304,6 +304,16 @@ TEST(ScreenRects, GettextAndPuttext) {
   EXPECT_EQ(buf[0].ch, 'a');
   EXPECT_EQ(buf[1], mark);
 
+  // Right and bottom edges of 0 count as 1 as well.
+  reset();
+  EXPECT_EQ(d.screen.gettext(1, 1, 0, 0, buf), 1);
+  EXPECT_EQ(buf[0].ch, 'a');
+  EXPECT_EQ(buf[1], mark);
+  Cell star{'*', 0x4E};
+  EXPECT_EQ(d.screen.puttext(0, 0, 0, 0, &star), 1);
+  EXPECT_EQ(d.at(0, 0), star);
+  d.screen.puttext(1, 1, 1, 1, buf);
+
   reset();
   d.screen.gettext(2, 2, 3, 3, buf);
   EXPECT_EQ(std::string({char(buf[0].ch), char(buf[1].ch), char(buf[2].ch), char(buf[3].ch)}),
