@@ -170,6 +170,20 @@ TEST_F(StartupTest, WholeStartUp) {
                       "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG!" ATTR_87 CC_LF);
 }
 
+TEST_F(StartupTest, GeometryFromTheScreenTheBannerOpened) {
+  // The banner's first byte initialises the console, which reads the screen
+  // size; the geometry is taken after it, before the switches are looked at.
+  MemoryScreenDevice wide(132, 43);
+  console_attach(&wide);
+  state_.CurrentPage = 7;
+  EXPECT_EQ(Start({"-h"}), 0);
+  const ListGeometry& got = state_.geometry;
+  EXPECT_EQ(std::vector<int>({got.Width, got.Left, got.Right, got.Bottom, got.RowsPerPage}),
+            std::vector<int>({93, 20, 112, 39, 34}));
+  EXPECT_EQ(state_.CurrentPage, 1);
+  console_attach(&device_);
+}
+
 TEST(ListGeometry, FollowsTheScreenSize) {
   struct {
     int cols, rows;
