@@ -7,6 +7,7 @@
 
 #include "catalogue/data_file.h"
 #include "console/console.h"
+#include "console/control_codes.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -32,6 +33,20 @@ std::string Plain(const std::string& tap) {
       continue;
     }
     if (tap[i] == '\x07') continue;
+    out += tap[i];
+  }
+  return out;
+}
+
+// The printed log with its colour codes, bells and line ends, without the
+// spinner steps.
+std::string WithoutSpinner(const std::string& tap) {
+  std::string out;
+  for (size_t i = 0; i < tap.size(); ++i) {
+    if (i + 1 < tap.size() && tap[i + 1] == '\b') {
+      ++i;
+      continue;
+    }
     out += tap[i];
   }
   return out;
@@ -81,12 +96,14 @@ class PrepareCatalogueTest : public ::testing::Test {
     console_set_tap(nullptr);
     if (end) *end = result;
     last_count_ = catalogue.RecordCount;
+    raw_ = WithoutSpinner(tap);
     return Plain(tap);
   }
 
   MemoryScreenDevice device_{80, 25};
   MemoryFileSystem fs_;
   int last_count_ = 0;
+  std::string raw_;  // the last run's log, colour codes and bells included
 };
 
 constexpr char kFirstRunLog[] =
@@ -253,6 +270,117 @@ TEST_F(PrepareCatalogueTest, FinalPreparations) {
   EXPECT_EQ(state.PlayerDir, "/opt/Players");
   EXPECT_EQ(state.config.Player, "/opt/Players/mp -x") << "the command keeps its case";
   EXPECT_EQ(launcher.resident_size(), 0);
+}
+
+// Every message of the log, byte for byte: its colours, where the bell rings
+// and which lines end.
+TEST_F(PrepareCatalogueTest, TheLogCarriesItsColoursBellsAndLineEnds) {
+  const std::string creating =
+      ATTR_83 "Creating Data File" ATTR_8F ": " ATTR_8E "/CFG/SONAPICK.DAT" CC_LF;
+  const std::string using_file =
+      ATTR_83 "Using Data File" ATTR_8F ": " ATTR_8E "/CFG/SONAPICK.DAT" CC_LF ATTR_83
+              "Data File Version" ATTR_8F ": " ATTR_8E "2.01" CC_LF;
+  const std::string deleting =
+      ATTR_83 "Deleting Data File" ATTR_8F ": " ATTR_8E "/CFG/SONAPICK.DAT" CC_LF;
+  const std::string forcing = ATTR_83 "Forcing Data File Reconstruction" ATTR_8F "..." CC_LF;
+  const std::string reading = ATTR_83 "Reading File Information" ATTR_8F "...";
+  const std::string sorting = ATTR_83 " " CC_LF "Sorting File Information" ATTR_8F "...";
+  auto scanning = [](const char* pattern, const char* found) {
+    return std::string(ATTR_83 "Scanning " ATTR_8E) + pattern +
+           ATTR_8F "..." ATTR_83 "Found" ATTR_8F ": " ATTR_8E + found + CC_LF;
+  };
+
+  Run(State());
+  EXPECT_EQ(raw_, creating + scanning("/MODS/*.MOD", "2") + scanning("/MODS/*.S3M", "1") +
+                      scanning("/MORE/*.MOD", "1") + scanning("/MORE/*.S3M", "0") + reading +
+                      sorting);
+
+  fs_.add_file(kDataFile, Downgrade(fs_.contents(kDataFile), 2, 0));
+  Run(State());
+  EXPECT_EQ(raw_.substr(raw_.find(ATTR_83 "Checking")),
+            ATTR_83 "Checking File Count" ATTR_8F "..." CC_LF ATTR_8B
+                    "New Data File Structure" ATTR_8F "..." ATTR_83
+                    "Re-reading File Information" ATTR_8F "..." +
+                sorting);
+
+  fs_.add_file("/MORE/FOUR.MOD", Module("four"));
+  Run(State());
+  EXPECT_EQ(raw_.substr(0, raw_.find(creating)),
+            using_file +
+                ATTR_83 "Checking File Count" ATTR_8F "..." CC_LF ATTR_84
+                        "Number of files in data file is different than actual files "
+                        "found" ATTR_8F "." CC_LF +
+                forcing + deleting);
+
+  StartupState one_dir = State();
+  one_dir.config.Dirs = one_dir.config.ConfiguredDirs = {"/MODS"};
+  Run(one_dir);
+  EXPECT_EQ(raw_.substr(0, raw_.find(creating)),
+            using_file +
+                ATTR_84
+                "Number of directories in data file is different than actual specified" CC_LF
+                "in config file" ATTR_8F "." CC_LF +
+                forcing + deleting);
+
+  device_.keys.push_back(0x011B);
+  Run(State(/*rebuild=*/true));
+  EXPECT_EQ(raw_.substr(raw_.find(reading)),
+            reading + ATTR_84 " " CC_LF "Program Aborted" ATTR_8F "!" CC_BEL CC_LF);
+
+  StartupState nothing = State();
+  nothing.config.Masks = {"*.XM"};
+  Run(nothing);
+  EXPECT_EQ(raw_, creating + scanning("/MODS/*.XM", "0") + scanning("/MORE/*.XM", "0") +
+                      ATTR_84 CC_BEL "No Files Found" ATTR_8F "!" CC_LF);
+}
+
+// The re-reading of an older structure or of switch u also follows a
+// rebuild: the information is then read twice.
+TEST_F(PrepareCatalogueTest, ARebuildIsReadAgainAfterAnOlderStructureOrSwitchU) {
+  struct Case {
+    const char* what;
+    bool older_and_changed;  // a 1.0 data file, and a file added since
+    bool rebuild, rescan;
+    const char* ending;
+  } cases[] = {
+      {"1.0 data file, one file more", true, false, false,
+       "Reading File Information... \nSorting File Information..."
+       "New Data File Structure...Re-reading File Information... \nSorting File Information..."},
+      {"switches r and u", false, true, true,
+       "Reading File Information... \nSorting File Information..."
+       "Re-reading File Information... \nSorting File Information..."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs_.remove(kDataFile);
+    fs_.remove("/MORE/FOUR.MOD");
+    Run(State());
+    if (k.older_and_changed) {
+      fs_.add_file(kDataFile, Downgrade(fs_.contents(kDataFile), 1, 0));
+      fs_.add_file("/MORE/FOUR.MOD", Module("four"));
+    }
+    std::string log = Run(State(k.rebuild, k.rescan));
+    ASSERT_GE(log.size(), strlen(k.ending)) << log;
+    EXPECT_EQ(log.substr(log.size() - strlen(k.ending)), k.ending) << log;
+    MemoryFileSystem::Bytes saved = fs_.contents(kDataFile);
+    ASSERT_GE(saved.size(), 10u);
+    EXPECT_EQ(saved[8] * 256 + saved[9], 0x0201) << "saved in the current structure";
+  }
+}
+
+// Switch r skips the checks, yet the rebuild scans the configured directories
+// and saves their number, not the data file's.
+TEST_F(PrepareCatalogueTest, SwitchRRebuildsFromTheConfiguredDirectories) {
+  Run(State());
+  StartupState one_dir = State(/*rebuild=*/true);
+  one_dir.config.Dirs = one_dir.config.ConfiguredDirs = {"/MODS"};
+  std::string log = Run(one_dir);
+  EXPECT_EQ(log.find("Number of directories"), std::string::npos) << log;
+  EXPECT_EQ(log.find("/MORE"), std::string::npos) << log;
+  EXPECT_EQ(last_count_, 3);
+  MemoryFileSystem::Bytes saved = fs_.contents(kDataFile);
+  ASSERT_EQ(saved.size(), 14u + 260 + 80 * 3);
+  EXPECT_EQ(saved[10] | saved[11] << 8, 1) << "one directory saved";
 }
 
 }  // namespace
