@@ -259,9 +259,11 @@ TEST_F(PrepareCatalogueTest, FinalPreparations) {
   StartupState state = State();
   state.config.VMode = 0x0155;  // only the low byte counts: 132x25
   state.config.Player = "/opt/Players/mp -x";
+  state.config.SwapDir = "/var/swap";
   Catalogue catalogue;
   NullRunner runner;
   Launcher launcher(&runner);
+  launcher.SetResidentSize(100);  // so that the reset to 0 shows
   ASSERT_FALSE(PrepareCatalogue(state, catalogue, fs_, launcher).has_value());
   ASSERT_FALSE(device_.modes.empty());
   EXPECT_EQ(device_.modes.back(), 0x55);
@@ -270,6 +272,8 @@ TEST_F(PrepareCatalogueTest, FinalPreparations) {
   EXPECT_EQ(state.PlayerDir, "/opt/Players");
   EXPECT_EQ(state.config.Player, "/opt/Players/mp -x") << "the command keeps its case";
   EXPECT_EQ(launcher.resident_size(), 0);
+  EXPECT_EQ(launcher.swap_directory(), "/var/swap");
+  EXPECT_EQ(launcher.swap_types(), 0xFF) << "every swap type allowed";
 }
 
 // Every message of the log, byte for byte: its colours, where the bell rings
