@@ -154,6 +154,18 @@ uint8_t scan_code_of(uint8_t c) {
   return c >= 0x20 && c <= 0x7E ? kScanCodes[c - 0x20] : 0;
 }
 
+namespace {
+
+// The Alt-letter word of a byte sent by a terminal whose Meta key sets the
+// eighth bit, or 0 when the byte without that bit is no letter.
+uint16_t meta_word(uint8_t byte) {
+  const uint8_t c = byte & 0x7F;
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter ? static_cast<uint16_t>(scan_code_of(c) << 8) : 0;
+}
+
+}  // namespace
+
 uint16_t KeyDecoder::take_key() {
   const uint16_t key = keys_.front();
   keys_.pop_front();
@@ -196,6 +208,7 @@ void KeyDecoder::timeout() {
   if (state_ == State::escape) emit(keys::kEsc);
   if (state_ == State::csi && csi_empty_) emit(0x1A00);          // Alt-[
   if (state_ == State::ss3 && ss3_modifier_ == 0) emit(0x1800);  // Alt-O
+  if (state_ == State::utf8 && utf8_left_ == utf8_length_ - 1) emit(meta_word(utf8_lead_));
   state_ = State::ground;
 }
 
@@ -243,9 +256,13 @@ void KeyDecoder::ground(uint8_t byte) {
     utf8_length_ = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
     utf8_left_ = utf8_length_ - 1;
     utf8_cp_ = byte & (0x7F >> utf8_length_);
+    utf8_lead_ = byte;
     state_ = State::utf8;
+  } else {
+    // A byte that never starts UTF-8 may be Meta with a letter (C1h, F5h-FAh);
+    // stray continuations and the rest are dropped.
+    emit(meta_word(byte));
   }
-  // Other bytes (stray continuations, bytes that never start UTF-8): dropped.
 }
 
 void KeyDecoder::escape(uint8_t byte) {
@@ -377,6 +394,8 @@ void KeyDecoder::ss3(uint8_t byte) {
 
 void KeyDecoder::utf8(uint8_t byte) {
   if ((byte & 0xC0) != 0x80) {
+    // A lead byte alone was no UTF-8 but Meta with a letter.
+    if (utf8_left_ == utf8_length_ - 1) emit(meta_word(utf8_lead_));
     state_ = State::ground;
     ground(byte);
     return;

@@ -2,9 +2,11 @@
 // low, US layout), so that key tables written for the BIOS work unchanged.
 //
 // Input is a byte stream: plain bytes for printable keys and Ctrl-letters,
-// and escape sequences for the rest: ESC x for Alt-x, CSI (ESC [) params
-// final, SS3 (ESC O) final. A lone ESC is the Esc key only once the input has
-// gone quiet, so the caller reports quiet with timeout() whenever pending()
+// UTF-8 for other characters, and escape sequences for the rest: ESC x for
+// Alt-x, CSI (ESC [) params final, SS3 (ESC O) final. A terminal whose Meta
+// key sets the eighth bit sends Alt-letter as the letter + 80h: such a byte
+// is taken as Alt-letter when it does not start well-formed UTF-8. A lone ESC is the Esc key only
+// once the input has gone quiet, so the caller reports quiet with timeout() whenever pending()
 // holds and no byte came for a short while. The decoder owns no clock and no
 // descriptor. A sequence with no PC equivalent is dropped, and every state
 // ends at the next timeout, so nothing is ever left waiting.
@@ -55,7 +57,8 @@ class KeyDecoder {
   // One input byte.
   void feed(uint8_t byte);
   // The input has been quiet for the escape wait: completes a lone ESC (the
-  // Esc key) or ESC O / ESC [ (Alt-O, Alt-[), drops any other partial input.
+  // Esc key), ESC O / ESC [ (Alt-O, Alt-[) or a lone Meta-letter byte, drops
+  // any other partial input.
   void timeout();
   // Input is half-way through a sequence: the caller should call timeout()
   // after the escape wait unless more bytes come.
@@ -97,6 +100,7 @@ class KeyDecoder {
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
   int utf8_length_ = 0;
+  uint8_t utf8_lead_ = 0;
   bool expect_report_ = false;
   int report_row_ = 0;
   int report_col_ = 0;

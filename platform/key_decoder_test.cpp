@@ -77,6 +77,11 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {{"\x1B\x03"}, {keys::kEsc, 0x2E03}},  // Esc, then Ctrl-C typed at once
       {{"\x1B["}, {0x1A00}},                 // Alt-[ once the input is quiet
       {{"\x1BO"}, {0x1800}},                 // Alt-O likewise
+      // Meta setting the eighth bit: a byte that starts no UTF-8 character.
+      {{"\xF3"}, {0x1F00}},           // Meta-s, a lead byte alone once quiet
+      {{"\xEAx"}, {0x2400, 0x2D78}},  // Meta-j, then a key
+      {{"\xC1\xFA"}, {0x1E00, 0x2C00}},
+      {{"\xE0\xFF"}, {}},  // Meta with a non-letter
   });
 }
 
@@ -133,10 +138,9 @@ TEST(KeyDecoder, Utf8Input) {
       {{"é"}, {0x0082}},
       {{"ä§"}, {0x0084}},  // § has only a control byte's glyph: dropped
       {{"€x"}, {0x2D78}},
-      {{"\xC3", "x"}, {0x2D78}},  // cut short by the wait
-      {{"\xC3x"}, {0x2D78}},      // cut short by another key
-      {{"\xC0\xAFx"}, {0x2D78}},  // overlong
-      {{"\xED\xA0\x80"}, {}},     // surrogate
+      {{"\xC3\xA9", "\xE2\x82"}, {0x0082}},  // cut short after a continuation
+      {{"\xC0\xAFx"}, {0x2D78}},             // overlong
+      {{"\xED\xA0\x80"}, {}},                // surrogate
       {{"\x80\xFF"}, {}},
   });
 }
