@@ -216,6 +216,23 @@ TEST(TermEmulator, Areas) {
        {"aXYZcd", "ghijkl", "mnopqr", "stuvwx"},
        5,
        1},
+      {"^V ^L ends insert mode before it clears",
+       "\x16\x08\x02\x02"
+       "\x16\x09"
+       "\x16\x0C\x1E\0\x02"
+       "Z"s,
+       {"abcdef", "gZ jkl", "mnopqr", "stuvwx"},
+       3,
+       2},
+      {"^Y and unsupported ^V commands keep insert mode",
+       "\x16\x08\x01\x02"
+       "\x16\x09"
+       "\x19X\x02"
+       "\x16\x0F"
+       "Z",
+       {"aXXZbc", "ghijkl", "mnopqr", "stuvwx"},
+       5,
+       1},
       {"ESC [ K", "\x1b[2;3H\x1b[K", {"abcdef", "gh", "mnopqr", "stuvwx"}, 3, 2},
       {"ESC [ 1 K", "\x1b[2;3H\x1b[1K", {"abcdef", "  ijkl", "mnopqr", "stuvwx"}, 3, 2},
       {"ESC [ 2 K", "\x1b[2;3H\x1b[2K", {"abcdef", "", "mnopqr", "stuvwx"}, 3, 2},
