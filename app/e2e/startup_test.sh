@@ -29,8 +29,9 @@ expect_banner() {
 }
 
 # Help: after the banner, in cyan, exit code 0; later switches are not looked at.
+# Quoted: the shell would expand /? against one-letter names in the root.
 for sw in -h /? -H; do
-  run 0 "$sw -x"
+  run 0 "'$sw' -x"
   expect_banner
   e2e_expect_line "Help?!  Hmm...  Well, RTFM.  :)"
   e2e_expect_colour "" "Help?!" 36
