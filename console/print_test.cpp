@@ -120,6 +120,7 @@ TEST_F(ConsoleTest, BannerLines) {
   EXPECT_NE(rows[1].find("Corvane"), std::string::npos);
   EXPECT_EQ(cell(0, 2), (Cell{0xC1, 0x08}));
   EXPECT_EQ(rows[2].substr(1, 19), "Written by Corvane.");
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(cell(x, 2).attr, 0x08) << x;  // dark grey throughout
   EXPECT_EQ(wherex(), 1);
   EXPECT_EQ(wherey(), 5);
 }
