@@ -91,7 +91,7 @@ void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& cat
 // After a pass over the file information: sort and save, unless the user
 // stopped the pass.
 std::optional<int> Finish(int pass_result, StartupState& state, Catalogue& catalogue,
-                          FileSystem& fs) {
+                          FileSystem& fs, const std::string& data_path) {
   if (pass_result == 1) {
     cputs(kProgramAborted);
     return 0;
@@ -101,7 +101,7 @@ std::optional<int> Finish(int pass_result, StartupState& state, Catalogue& catal
   cputs(kSorting);
   SortCatalogue(catalogue);
   // A data file that cannot be written costs only the next start's time.
-  WriteDataFile(catalogue, state.config.Dirs, fs, state.config.DataFile);
+  WriteDataFile(catalogue, state.config.Dirs, fs, data_path);
   return std::nullopt;
 }
 
@@ -136,10 +136,15 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
 
   // 3. Check the data file against the configuration and the disk.
   int first_reading = 0;
+  // The name is shown in upper case once the file was found, but the file is
+  // read, deleted and written again under its own host name: on a
+  // case-sensitive host a rebuild would otherwise rename it.
+  std::string data_path = config.DataFile;
   if (fileexists(fs, config.DataFile.c_str())) {
+    if (std::optional<std::string> host = fs.resolve(config.DataFile)) data_path = *host;
     config.DataFile = dos_upper(config.DataFile);
     cprintf(kUsingDataFile, utf8_to_cp437(config.DataFile).c_str());
-    first_reading = ReadDataFile(catalogue, config.Dirs, fs, config.DataFile, true);
+    first_reading = ReadDataFile(catalogue, config.Dirs, fs, data_path, true);
     if (first_reading == 0) {
       state.ForcedRebuild = true;
     } else if (!state.ForcedRebuild) {
@@ -161,14 +166,14 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
 
   for (;;) {
     // 4. A rebuild starts from no data file at all.
-    if (state.ForcedRebuild && fileexists(fs, config.DataFile.c_str())) {
+    if (state.ForcedRebuild && fileexists(fs, data_path.c_str())) {
       cprintf(kDeletingDataFile, utf8_to_cp437(config.DataFile).c_str());
-      fs.remove(config.DataFile);
+      fs.remove(data_path);
     }
     // 5. The data file passed every check: its second reading is the catalogue.
     // (A data file that could not be deleted is not read again: it is rebuilt.)
-    if (!state.ForcedRebuild && fileexists(fs, config.DataFile.c_str())) {
-      if (ReadDataFile(catalogue, config.Dirs, fs, config.DataFile, false) == 0) {
+    if (!state.ForcedRebuild && fileexists(fs, data_path.c_str())) {
+      if (ReadDataFile(catalogue, config.Dirs, fs, data_path, false) == 0) {
         state.ForcedRebuild = true;
         continue;
       }
@@ -186,7 +191,8 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
     }
     // 7.
     cputs(kReadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs))
+    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs,
+                          data_path))
       return end;
     break;
   }
@@ -195,7 +201,8 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
   if (first_reading == 2 || state.ForcedRescan) {
     if (!state.ForcedRescan) cputs(kNewStructure);
     cputs(kRereadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs))
+    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs,
+                          data_path))
       return end;
   }
 

@@ -148,6 +148,15 @@ e2e_end 0
 e2e_expect_line "Program Aborted!"
 [ ! -e "$data" ] || e2e_fail "a data file was written after Esc"
 
+# A data file named in lower case keeps its name through a rebuild.
+printf 'DataFile own.dat\n' >>"$E2E_WORK/cat.cfg"
+run 0
+run 0 -r
+e2e_expect_line "Deleting Data File: OWN.DAT"
+[ -f "$E2E_WORK/own.dat" ] && [ ! -e "$E2E_WORK/OWN.DAT" ] ||
+  e2e_fail "the rebuild did not write own.dat under its own name: $(ls "$E2E_WORK")"
+sed -i '/^DataFile/d' "$E2E_WORK/cat.cfg"
+
 # Without a terminal the log is plain text, down to its last line.
 rm -f "$data"
 (cd "$E2E_WORK" && "$prog" -ccat.cfg >plain.txt 2>&1 </dev/null) ||
