@@ -175,7 +175,14 @@ uint16_t KeyDecoder::take_key() {
 void KeyDecoder::clear() {
   keys_.clear();
   state_ = State::ground;
+  esc_waiting_ = alt_ = false;
   report_row_ = report_col_ = 0;
+}
+
+int KeyDecoder::with_alt(int modifier) const {
+  if (!alt_) return modifier;
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  return (bits | 2) + 1;
 }
 
 void KeyDecoder::emit(uint16_t key) {
@@ -205,11 +212,17 @@ void KeyDecoder::feed(uint8_t byte) {
 }
 
 void KeyDecoder::timeout() {
-  if (state_ == State::escape) emit(keys::kEsc);
-  if (state_ == State::csi && csi_empty_) emit(0x1A00);          // Alt-[
-  if (state_ == State::ss3 && ss3_modifier_ == 0) emit(0x1800);  // Alt-O
+  const bool alt_o = state_ == State::ss3 && ss3_modifier_ == 0;
+  const bool alt_bracket = state_ == State::csi && csi_empty_;
+  if (state_ == State::escape || ((alt_o || alt_bracket) && alt_)) {
+    if (esc_waiting_) emit(keys::kEsc);
+    emit(keys::kEsc);
+  }
+  if (alt_bracket) emit(0x1A00);
+  if (alt_o) emit(0x1800);
   if (state_ == State::utf8 && utf8_left_ == utf8_length_ - 1) emit(meta_word(utf8_lead_));
   state_ = State::ground;
+  esc_waiting_ = alt_ = false;
 }
 
 void KeyDecoder::ground(uint8_t byte) {
@@ -267,9 +280,15 @@ void KeyDecoder::ground(uint8_t byte) {
 
 void KeyDecoder::escape(uint8_t byte) {
   state_ = State::ground;
+  // ESC ESC: a key sequence that follows at once is that key with Alt (the
+  // rxvt way of sending Alt); anything else makes the first ESC the Esc key.
+  const bool prefixed = esc_waiting_;
+  esc_waiting_ = false;
+  alt_ = prefixed && (byte == '[' || byte == 'O');
+  if (prefixed && !alt_) emit(keys::kEsc);
   switch (byte) {
     case 0x1B:
-      emit(keys::kEsc);
+      esc_waiting_ = true;
       state_ = State::escape;
       return;
     case '[':
@@ -316,7 +335,7 @@ void KeyDecoder::csi(uint8_t byte) {
   }
   if (state_ == State::linux_fkey) {  // Linux console F1-F5: ESC [ [ A..E
     state_ = State::ground;
-    if (byte >= 'A' && byte <= 'E') emit(kNamedWords[kF1Key + byte - 'A'].plain);
+    if (byte >= 'A' && byte <= 'E') emit(named_word(kF1Key + byte - 'A', with_alt(0)));
     return;
   }
   if (byte == '[' && state_ == State::csi && csi_empty_) {
@@ -362,16 +381,16 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
   if (param_count_ > 2) return;
   if (final_byte == '~') {
     const int key = tilde_key(first);
-    if (key >= 0) emit(named_word(key, second));
+    if (key >= 0) emit(named_word(key, with_alt(second)));
     return;
   }
   if (final_byte == 'Z' && param_count_ == 0) {
-    emit(0x0F00);  // Shift-Tab
+    if (!alt_) emit(0x0F00);  // Shift-Tab
     return;
   }
   const int key = letter_key(final_byte);
   if (key < 0 || (param_count_ > 0 && first != 1)) return;
-  emit(named_word(key, second));
+  emit(named_word(key, with_alt(second)));
 }
 
 void KeyDecoder::ss3(uint8_t byte) {
@@ -386,8 +405,8 @@ void KeyDecoder::ss3(uint8_t byte) {
   }
   const int key = letter_key(byte);
   if (key >= 0) {
-    emit(named_word(key, ss3_modifier_));
-  } else if (ss3_modifier_ == 0) {
+    emit(named_word(key, with_alt(ss3_modifier_)));
+  } else if (ss3_modifier_ == 0 && !alt_) {
     emit(keypad_word(byte));
   }
 }

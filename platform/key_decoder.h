@@ -88,6 +88,9 @@ class KeyDecoder {
   void utf8(uint8_t byte);
   void finish_csi(uint8_t final_byte);
   void emit(uint16_t key);
+  // An xterm modifier parameter with Alt added when the sequence came after
+  // an extra ESC.
+  int with_alt(int modifier) const;
 
   CharMapper map_char_;
   State state_ = State::ground;
@@ -101,6 +104,8 @@ class KeyDecoder {
   int utf8_left_ = 0;
   int utf8_length_ = 0;
   uint8_t utf8_lead_ = 0;
+  bool esc_waiting_ = false;  // an ESC came before the ESC being read
+  bool alt_ = false;          // the sequence being read came after ESC ESC
   bool expect_report_ = false;
   int report_row_ = 0;
   int report_col_ = 0;

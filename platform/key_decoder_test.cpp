@@ -82,6 +82,11 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {{"\xEAx"}, {0x2400, 0x2D78}},  // Meta-j, then a key
       {{"\xC1\xFA"}, {0x1E00, 0x2C00}},
       {{"\xE0\xFF"}, {}},  // Meta with a non-letter
+      // ESC before a key's sequence: that key with Alt (rxvt), not Esc and the key.
+      {{"\x1B\x1B[21~"}, {keys::kAltF10}},
+      {{"\x1B\x1B[A\x1B\x1BOP"}, {0x9800, 0x6800}},
+      {{"\x1B\x1B\x1B[B"}, {keys::kEsc, 0xA000}},
+      {{"\x1B\x1B["}, {keys::kEsc, 0x1A00}},
   });
 }
 
