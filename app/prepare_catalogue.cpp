@@ -51,12 +51,10 @@ int CountFiles(FileSystem& fs, const Configuration& config) {
   std::string name;
   for (size_t k = 0; k < config.Dirs.size() && count < MaxRecords; ++k) {
     for (size_t m = 0; m < config.Masks.size() && count < MaxRecords; ++m) {
-      bool first = true;
-      while (count < MaxRecords &&
-             files.NextMatchingFile(Pattern(config.Dirs[k], config.Masks[m]), name, first)) {
-        first = false;
+      const std::string pattern = Pattern(config.Dirs[k], config.Masks[m]);
+      for (bool first = true; count < MaxRecords && files.NextMatchingFile(pattern, name, first);
+           first = false)
         ++count;
-      }
     }
   }
   return count;
