@@ -61,6 +61,42 @@ TEST(KeyDecoder, PlainBytes) {
   });
 }
 
+// Every printable character, derived from the rows of a US keyboard rather
+// than from the decoder's own table: the scan code runs along each row.
+TEST(KeyDecoder, EveryPrintableCharacterHasItsUsKeyboardScanCode) {
+  struct Row {
+    const char* plain;
+    const char* shifted;
+    std::vector<uint8_t> scans;
+  };
+  const Row rows[] = {
+      {"`1234567890-=",
+       "~!@#$%^&*()_+",
+       {0x29, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D}},
+      {"qwertyuiop[]\\",
+       "QWERTYUIOP{}|",
+       {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x2B}},
+      {"asdfghjkl;'",
+       "ASDFGHJKL:\"",
+       {0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28}},
+      {"zxcvbnm,./", "ZXCVBNM<>?", {0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35}},
+      {" ", " ", {0x39}},
+  };
+  int seen = 0;
+  for (const Row& row : rows) {
+    for (size_t i = 0; i < row.scans.size(); ++i) {
+      for (const char* keys : {row.plain, row.shifted}) {
+        const auto c = static_cast<uint8_t>(keys[i]);
+        EXPECT_EQ(decode({std::string(1, static_cast<char>(c))}),
+                  std::vector<uint16_t>{static_cast<uint16_t>(row.scans[i] << 8 | c)})
+            << c;
+      }
+    }
+    seen += 2 * static_cast<int>(row.scans.size());
+  }
+  EXPECT_EQ(seen - 1, 0x7F - 0x20);  // the rows hold all of 20h-7Eh, space twice
+}
+
 TEST(KeyDecoder, EscapeAndAlt) {
   check({
       {{"\x1B"}, {keys::kEsc}},
