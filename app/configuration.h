@@ -18,7 +18,7 @@ inline constexpr size_t MaxPathLength = 143;
 inline constexpr size_t MaxOptionsLength = 79;
 
 struct PlayerEntry {
-  std::string player;   // empty: no player of its own for this format
+  std::string player;  // empty: no player of its own for this format
   std::string options;
 };
 

@@ -4,12 +4,12 @@
 namespace sonapick {
 
 struct ListGeometry {
-  int Width = 66;       // 93 on a screen of exactly 132 columns, else 66
-  int Left = 7;         // 1-based column of the left border
-  int Right = 72;       // Left + Width - 1
-  int Top = 4;          // row of the top border
-  int Bottom = 21;      // rows - 4
-  int RowsPerPage = 16; // rows - 9
+  int Width = 66;        // 93 on a screen of exactly 132 columns, else 66
+  int Left = 7;          // 1-based column of the left border
+  int Right = 72;        // Left + Width - 1
+  int Top = 4;           // row of the top border
+  int Bottom = 21;       // rows - 4
+  int RowsPerPage = 16;  // rows - 9
 };
 
 inline ListGeometry ComputeListGeometry(int cols, int rows) {

@@ -36,8 +36,7 @@ struct FileRecord {
   uint8_t Reserved[18];
 };
 
-static_assert(std::endian::native == std::endian::little,
-              "the record image is little-endian");
+static_assert(std::endian::native == std::endian::little, "the record image is little-endian");
 static_assert(std::is_standard_layout_v<FileRecord>);
 static_assert(std::is_trivially_copyable_v<FileRecord>);
 static_assert(sizeof(FileRecord) == 80);

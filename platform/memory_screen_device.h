@@ -18,13 +18,22 @@ class MemoryScreenDevice : public ScreenDevice {
     modes.push_back(mode);
     switch (mode & 0x7F) {
       case 0:
-      case 1: size_ = {40, 25}; break;
+      case 1:
+        size_ = {40, 25};
+        break;
       case 2:
       case 3:
-      case 7: size_ = {80, 25}; break;
-      case 0x54: size_ = {132, 43}; break;
-      case 0x55: size_ = {132, 25}; break;
-      default: break;
+      case 7:
+        size_ = {80, 25};
+        break;
+      case 0x54:
+        size_ = {132, 43};
+        break;
+      case 0x55:
+        size_ = {132, 25};
+        break;
+      default:
+        break;
     }
   }
   CellPos cursor() override { return start_cursor; }

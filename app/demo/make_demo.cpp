@@ -170,7 +170,8 @@ Bytes Simple(const std::string& signature, size_t at, size_t size) {
 
 bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -239,12 +240,17 @@ int main(int argc, char** argv) {
 
   std::string config =
       "; Demo configuration, written by make_demo.\n"
-      "Player " + player.string() + "\n"
+      "Player " +
+      player.string() +
+      "\n"
       "Opts -q\n"
       "; Every file: the format is told by the bytes, not by the name.\n"
       "Mask *.*\n"
-      "Dir " + modules.string() + "/\n"
-      "Dir " + samples.string() + "\n";
+      "Dir " +
+      modules.string() +
+      "/\n"
+      "Dir " +
+      samples.string() + "\n";
   ok = WriteText(root / "demo.cfg", config) && ok;
   if (!ok) {
     std::fprintf(stderr, "make_demo: cannot write the demo collection under %s\n", root.c_str());
