@@ -256,36 +256,39 @@ int Screen::movetext(int l, int t, int r, int b, int dl, int dt) {
   return 1;
 }
 
-int Screen::gettext(int l, int t, int r, int b, Cell* buf) const {
-  // A coordinate below 1 counts as 1, the right and bottom edges included.
+namespace {
+
+// Calls copy(screen cell, buffer cell) for every on-screen cell of the 1-based
+// inclusive rectangle, in which a coordinate below 1 counts as 1. The buffer
+// keeps the layout of the whole rectangle; cells off the screen are skipped.
+template <typename Copy>
+void ForEachRectCell(int l, int t, int r, int b, int cols, int rows, Copy copy) {
   l = std::max(l, 1);
   t = std::max(t, 1);
   r = std::max(r, 1);
   b = std::max(b, 1);
-  if (l > r || t > b || !buf) return 1;
-  // The buffer keeps the layout of the whole rectangle; cells off the screen
-  // are left as they are.
-  std::ptrdiff_t width = r - l + 1;
-  for (int y = t; y <= std::min(b, rows_); ++y) {
-    for (int x = l; x <= std::min(r, cols_); ++x) {
-      buf[(y - t) * width + (x - l)] = cells_[static_cast<std::ptrdiff_t>(y - 1) * cols_ + x - 1];
+  if (l > r || t > b) return;
+  const std::ptrdiff_t width = r - l + 1;
+  for (int y = t; y <= std::min(b, rows); ++y) {
+    for (int x = l; x <= std::min(r, cols); ++x) {
+      copy(static_cast<std::ptrdiff_t>(y - 1) * cols + x - 1, (y - t) * width + (x - l));
     }
   }
+}
+
+}  // namespace
+
+int Screen::gettext(int l, int t, int r, int b, Cell* buf) const {
+  if (!buf) return 1;
+  ForEachRectCell(l, t, r, b, cols_, rows_,
+                  [&](std::ptrdiff_t cell, std::ptrdiff_t at) { buf[at] = cells_[cell]; });
   return 1;
 }
 
 int Screen::puttext(int l, int t, int r, int b, const Cell* buf) {
-  l = std::max(l, 1);
-  t = std::max(t, 1);
-  r = std::max(r, 1);
-  b = std::max(b, 1);
-  if (l > r || t > b || !buf) return 1;
-  std::ptrdiff_t width = r - l + 1;
-  for (int y = t; y <= std::min(b, rows_); ++y) {
-    for (int x = l; x <= std::min(r, cols_); ++x) {
-      row(y - 1)[x - 1] = buf[(y - t) * width + (x - l)];
-    }
-  }
+  if (!buf) return 1;
+  ForEachRectCell(l, t, r, b, cols_, rows_,
+                  [&](std::ptrdiff_t cell, std::ptrdiff_t at) { cells_[cell] = buf[at]; });
   return 1;
 }
 
