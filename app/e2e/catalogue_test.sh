@@ -129,6 +129,22 @@ e2e_expect_line "Deleting Data File: CAT.DAT"
 first_run_lines 4
 expect_data_file 4
 
+# A FIFO and a directory where catalogued files were, with as many new files
+# added so that the count still matches: the data file is reused, and
+# reading the information again opens neither, hangs on neither.
+rm "$mods/alpha.mod" "$mods/BETA.MOD"
+mkfifo "$mods/alpha.mod"
+mkdir "$mods/BETA.MOD"
+module "$mods/epsilon.mod" "epsilon"
+module "$mods/zeta.mod" "zeta"
+run 0 -u
+reuse_lines
+e2e_expect_line "Re-reading File Information..."
+e2e_expect_line "Sorting File Information..."
+expect_data_file 4
+rm "$mods/alpha.mod"
+rmdir "$mods/BETA.MOD"
+
 # More than 4096 files: the first 4096 are catalogued, and the next start
 # counts 4096 too and reuses the data file.
 for i in $(seq 1 4100); do : >"$mods/f$i.mod"; done
