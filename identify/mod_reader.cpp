@@ -22,6 +22,14 @@ uint16_t SampleWords(const HeaderBuffer& header, int k) {
   return u16be(header, kSampleLengthAt + kSampleHeaderSize * static_cast<size_t>(k));
 }
 
+// The number of the first `samples` sample headers whose length is not 0.
+uint8_t UsedSamples(const HeaderBuffer& header, int samples) {
+  uint8_t used = 0;
+  for (int k = 0; k < samples; ++k)
+    if (SampleWords(header, k) != 0) ++used;
+  return used;
+}
+
 }  // namespace
 
 uint32_t Mod15ExpectedLength(const HeaderBuffer& header) {
@@ -38,9 +46,7 @@ void ReadMod15(ReaderInput& in) {
   FileRecord& record = in.record;
   SetDescription(record, in.header.data(), kTitleLength);
   record.Patterns = in.header[kMod15SongLength];
-  record.Instruments = 0;
-  for (int k = 0; k < kMod15Samples; ++k)
-    if (SampleWords(in.header, k) != 0) ++record.Instruments;
+  record.Instruments = UsedSamples(in.header, kMod15Samples);
   if (in.file.length() < static_cast<int64_t>(Mod15ExpectedLength(in.header))) {
     size_t end = std::strlen(record.Description);
     std::memcpy(record.Description + end, CorruptMarker, sizeof(CorruptMarker));
@@ -51,9 +57,7 @@ void ReadMod31(ReaderInput& in) {
   FileRecord& record = in.record;
   SetDescription(record, in.header.data(), kTitleLength);
   record.Patterns = in.header[kMod31SongLength];
-  record.Instruments = 0;
-  for (int k = 0; k < kMod31Samples; ++k)
-    if (SampleWords(in.header, k) != 0) ++record.Instruments;
+  record.Instruments = UsedSamples(in.header, kMod31Samples);
 }
 
 }  // namespace sonapick

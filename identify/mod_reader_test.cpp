@@ -10,9 +10,11 @@
 namespace sonapick {
 namespace {
 
+using testing::CheckModuleCase;
 using testing::Description;
 using testing::Identify;
 using testing::Image;
+using testing::ModuleCase;
 using testing::WithCorruptMarker;
 
 // A 15-instrument module header: title, sample lengths in words, order list.
@@ -100,21 +102,11 @@ Image Mod31(std::string_view tag, std::string_view title, std::vector<uint16_t> 
   return image;
 }
 
-struct Mod31Case {
-  const char* name;
-  Image image;
-  uint8_t format;
-  std::string description;
-  uint8_t instruments;
-  uint8_t patterns;
-  uint8_t channels;
-};
-
 TEST(Mod31Reader, Cases) {
   std::vector<uint16_t> thirty_one(31, 0);
   thirty_one[0] = 1;
   thirty_one[30] = 0xFFFF;
-  const Mod31Case cases[] = {
+  const ModuleCase cases[] = {
       // Patterns is the song length, not the number of stored patterns.
       {"M.K.", Mod31("M.K.", "Title", {4, 0, 8}, 5).u8(952, 7), 1, "Title", 2, 5, 4},
       {"31st sample counts", Mod31("FLT8", "X", thirty_one, 1), 3, "X", 2, 1, 8},
@@ -123,14 +115,7 @@ TEST(Mod31Reader, Cases) {
       // No length check: the header alone, with no pattern data, is not marked.
       {"header only", Mod31("6CHN", "short", {1000}, 1), 5, "short", 1, 1, 6},
   };
-  for (const Mod31Case& c : cases) {
-    FileRecord r = Identify(c.image.bytes());
-    EXPECT_EQ(r.Format, c.format) << c.name;
-    EXPECT_EQ(Description(r), c.description) << c.name;
-    EXPECT_EQ(r.Instruments, c.instruments) << c.name;
-    EXPECT_EQ(r.Patterns, c.patterns) << c.name;
-    EXPECT_EQ(r.Channels, c.channels) << c.name;
-  }
+  for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
 
 }  // namespace

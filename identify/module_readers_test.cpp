@@ -9,9 +9,11 @@
 namespace sonapick {
 namespace {
 
+using testing::CheckModuleCase;
 using testing::Description;
 using testing::Identify;
 using testing::Image;
+using testing::ModuleCase;
 
 // A 669 header with the given sample lengths and the order list left at 0xFF.
 Image Composer669(std::string_view message, std::vector<uint32_t> lengths) {
@@ -21,25 +23,6 @@ Image Composer669(std::string_view message, std::vector<uint32_t> lengths) {
   for (size_t k = 0; k < lengths.size(); ++k) image.u32le(497 + 25 * k + 13, lengths[k]);
   image.resize(497 + 25 * lengths.size());
   return image;
-}
-
-struct ModuleCase {
-  const char* name;
-  Image image;
-  uint8_t format;
-  std::string description;
-  uint8_t instruments;
-  uint8_t patterns;
-  uint8_t channels;
-};
-
-void Check(const ModuleCase& c, const FileRecord& before = {}) {
-  FileRecord r = Identify(c.image.bytes(), before);
-  EXPECT_EQ(r.Format, c.format) << c.name;
-  EXPECT_EQ(Description(r), c.description) << c.name;
-  EXPECT_EQ(r.Instruments, c.instruments) << c.name;
-  EXPECT_EQ(r.Patterns, c.patterns) << c.name;
-  EXPECT_EQ(r.Channels, c.channels) << c.name;
 }
 
 TEST(Reader669, Cases) {
@@ -60,7 +43,7 @@ TEST(Reader669, Cases) {
       // Only the length's high byte set: a 32-bit length.
       {"32-bit length", Composer669("L", {0x01000000}), 9, "L", 1, 0, 8},
   };
-  for (const ModuleCase& c : cases) Check(c);
+  for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
 
 TEST(ReaderTitleAt4, TitleOnlyAndUnknownChannels) {
@@ -77,7 +60,7 @@ TEST(ReaderTitleAt4, TitleOnlyAndUnknownChannels) {
       {"MTM", Image().text(0, "MTM\x10").text(4, "mtm"), 13, "mtm", 3, 4, 0},
       {"PSM", Image().text(0, "PSM\xFE").text(4, "psm"), 14, "psm", 3, 4, 0},
   };
-  for (const ModuleCase& c : cases) Check(c, before);
+  for (const ModuleCase& c : cases) CheckModuleCase(c, before);
 }
 
 // An S3M header: order count, instrument count, the channel settings and the
@@ -145,7 +128,7 @@ TEST(ReaderS3m, Cases) {
       {"28-character name", S3m({}, {}).text(0, std::string(30, 'n')), 15, std::string(28, 'n'), 0,
        0, 8},
   };
-  for (const ModuleCase& c : cases) Check(c);
+  for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
 
 Image Stm(std::string_view title, uint8_t patterns, std::vector<uint16_t> lengths) {
@@ -170,7 +153,7 @@ TEST(ReaderStm, Cases) {
       {"truncated instruments", cut, 16, "Cut", 2, 2, 4},
       {"16-bit lengths", wide, 16, "W", 1, 0, 4},
   };
-  for (const ModuleCase& c : cases) Check(c);
+  for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // endian-explicit writers, and a one-call identification over it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -67,6 +69,26 @@ inline std::string Description(const FileRecord& record) {
 
 inline std::string WithCorruptMarker(std::string title) {
   return title + CorruptMarker;
+}
+
+// One module fixture and the record fields it must give.
+struct ModuleCase {
+  const char* name;
+  Image image;
+  uint8_t format;
+  std::string description;
+  uint8_t instruments;
+  uint8_t patterns;
+  uint8_t channels;
+};
+
+inline void CheckModuleCase(const ModuleCase& c, const FileRecord& before = {}) {
+  FileRecord r = Identify(c.image.bytes(), before);
+  EXPECT_EQ(r.Format, c.format) << c.name;
+  EXPECT_EQ(Description(r), c.description) << c.name;
+  EXPECT_EQ(r.Instruments, c.instruments) << c.name;
+  EXPECT_EQ(r.Patterns, c.patterns) << c.name;
+  EXPECT_EQ(r.Channels, c.channels) << c.name;
 }
 
 }  // namespace sonapick::testing
