@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "console/console.h"
+#include "identify/byte_image.h"
 #include "identify/identify.h"
 #include "platform/dos_fs_posix.h"
 #include "platform/memory_screen_device.h"
@@ -18,22 +19,7 @@
 namespace sonapick {
 namespace {
 
-using Image = std::vector<uint8_t>;
-
-void Put(Image& image, size_t at, const std::string& bytes) {
-  if (image.size() < at + bytes.size()) image.resize(at + bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) image[at + i] = static_cast<uint8_t>(bytes[i]);
-}
-void Put16le(Image& image, size_t at, uint32_t v) {
-  Put(image, at, std::string{static_cast<char>(v), static_cast<char>(v >> 8)});
-}
-void Put16be(Image& image, size_t at, uint32_t v) {
-  Put(image, at, std::string{static_cast<char>(v >> 8), static_cast<char>(v)});
-}
-void Put32le(Image& image, size_t at, uint32_t v) {
-  Put16le(image, at, v & 0xFFFF);
-  Put16le(image, at + 2, v >> 16);
-}
+using Image = ByteImage;
 
 // One file of each kind, sized like the small end of real collections.
 Image MakeFile(int kind, int n) {
@@ -41,68 +27,68 @@ Image MakeFile(int kind, int n) {
   std::string title = "generated song " + std::to_string(n);
   switch (kind % 8) {
     case 0:  // 31-instrument module
-      Put(f, 0, title);
-      for (int k = 0; k < 31; ++k) Put16be(f, 42 + 30 * k, k % 3 ? 500 : 0);
+      f.text(0, title);
+      for (int k = 0; k < 31; ++k) f.u16be(42 + 30 * k, k % 3 ? 500 : 0);
       f.resize(1080);
-      Put(f, 1080, "M.K.");
+      f.text(1080, "M.K.");
       f.resize(1084 + 4 * 1024 + 31 * 400);
       break;
     case 1:  // 15-instrument module
-      Put(f, 0, title);
-      Put16be(f, 42, 1000);
+      f.text(0, title);
+      f.u16be(42, 1000);
       f.resize(600 + 1024 + 2000);
       break;
     case 2: {  // S3M with instrument headers after the header buffer
       f.resize(0x60);
-      Put(f, 0, title);
-      Put(f, 44, "SCRM");
-      Put16le(f, 0x20, 16);
-      Put16le(f, 0x22, 8);
-      for (int i = 0; i < 32; ++i) f[0x40 + i] = i < 8 ? static_cast<uint8_t>(i) : 0xFF;
+      f.text(0, title);
+      f.text(44, "SCRM");
+      f.u16le(0x20, 16);
+      f.u16le(0x22, 8);
+      for (int i = 0; i < 32; ++i) f.u8(0x40 + i, i < 8 ? static_cast<uint8_t>(i) : 0xFF);
       for (int k = 0; k < 8; ++k) {
         uint32_t at = 0x800 + 0x50 * static_cast<uint32_t>(k);
-        Put16le(f, 0x70 + 2 * k, at / 16);
+        f.u16le(0x70 + 2 * k, at / 16);
         f.resize(at + 80);
-        Put(f, at + 76, "SCRS");
+        f.text(at + 76, "SCRS");
       }
       f.resize(16384);
       break;
     }
     case 3:  // STM
-      Put(f, 0, title.substr(0, 20));
-      Put(f, 20, "!Scream!");
-      for (int k = 0; k < 31; ++k) Put16le(f, 48 + 32 * k + 16, k < 10 ? 300 : 0);
+      f.text(0, title.substr(0, 20));
+      f.text(20, "!Scream!");
+      for (int k = 0; k < 31; ++k) f.u16le(48 + 32 * k + 16, k < 10 ? 300 : 0);
       f.resize(12000);
       break;
     case 4:  // 669 with 20 samples
-      Put(f, 0, "if");
-      Put(f, 2, title);
+      f.text(0, "if");
+      f.text(2, title);
       f.resize(0x71 + 128, 0xFF);
-      f[0x6E] = 20;
-      for (int k = 0; k < 20; ++k) Put32le(f, 497 + 25 * k + 13, 1000);
+      f.u8(0x6E, 20);
+      for (int k = 0; k < 20; ++k) f.u32le(497 + 25 * k + 13, 1000);
       f.resize(8000);
       break;
     case 5: {  // WAVE with a NAME chunk after the data
-      Put(f, 0, "RIFF");
-      Put(f, 8, "WAVEfmt ");
-      Put32le(f, 16, 16);
-      Put16le(f, 22, 2);
-      Put32le(f, 24, 44100);
-      Put16le(f, 34, 16);
-      Put(f, 36, "data");
-      Put32le(f, 40, 6000);
+      f.text(0, "RIFF");
+      f.text(8, "WAVEfmt ");
+      f.u32le(16, 16);
+      f.u16le(22, 2);
+      f.u32le(24, 44100);
+      f.u16le(34, 16);
+      f.text(36, "data");
+      f.u32le(40, 6000);
       f.resize(44 + 6000);
-      Put(f, f.size(), "NAME");
-      Put32le(f, f.size(), static_cast<uint32_t>(title.size()));
-      Put(f, f.size(), title);
+      f.text(f.size(), "NAME");
+      f.u32le(f.size(), static_cast<uint32_t>(title.size()));
+      f.text(f.size(), title);
       break;
     }
     case 6:  // MED: title at offset 4
-      Put(f, 0, "MMD0");
+      f.text(0, "MMD0");
       f.resize(6000);
       break;
     default:  // MIDI
-      Put(f, 0, "MThd");
+      f.text(0, "MThd");
       f.resize(3000);
       break;
   }
@@ -130,7 +116,7 @@ struct Collection {
       std::snprintf(name, sizeof name, "F%05d.BIN", n);
       Image bytes = MakeFile(n, n);
       auto file = fs.create(dirs[0] + "/" + name);
-      file->write(bytes.data(), bytes.size());
+      file->write(bytes.bytes().data(), bytes.size());
       catalogue.AddRecord(0, name);
     }
   }

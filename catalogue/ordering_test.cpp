@@ -186,7 +186,9 @@ TEST(PrefixMatch, LengthAndDifferenceOfTheFirstMismatch) {
   for (const Case& k : cases) {
     PrefixResult r = PrefixMatch(k.name, k.text);
     EXPECT_EQ(r.length, k.length) << k.name << " / " << k.text;
-    if (k.length != -1) EXPECT_EQ(r.difference, k.difference) << k.name << " / " << k.text;
+    if (k.length != -1) {
+      EXPECT_EQ(r.difference, k.difference) << k.name << " / " << k.text;
+    }
   }
 }
 

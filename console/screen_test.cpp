@@ -207,7 +207,9 @@ TEST(ScreenClear, RowClearsAndDelchar) {
     EXPECT_EQ(d.text()[1], "efgh") << c.name;
     EXPECT_EQ(d.screen.wherex(), c.x) << c.name;
     for (int x = 0; x < 4; ++x) {
-      if (d.at(x, 0).ch == ' ') EXPECT_EQ(d.at(x, 0).attr, 0x30) << c.name;
+      if (d.at(x, 0).ch == ' ') {
+        EXPECT_EQ(d.at(x, 0).attr, 0x30) << c.name;
+      }
     }
   }
 }

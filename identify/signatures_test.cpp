@@ -104,7 +104,9 @@ TEST(DetectFormat, Cases) {
     Detection d = DetectFormat(header);
     EXPECT_EQ(d.matched, c.matched) << c.name;
     EXPECT_EQ(d.format, c.format) << c.name;
-    if (c.matched) EXPECT_EQ(d.channels, c.channels) << c.name;
+    if (c.matched) {
+      EXPECT_EQ(d.channels, c.channels) << c.name;
+    }
   }
 }
 

@@ -53,7 +53,9 @@ class PosixFileSystemTest : public ::testing::Test {
     make_socket(dir_ + "/sock.mod");
   }
   void TearDown() override {
-    if (!saved_cwd_.empty()) ASSERT_EQ(::chdir(saved_cwd_.c_str()), 0);
+    if (!saved_cwd_.empty()) {
+      ASSERT_EQ(::chdir(saved_cwd_.c_str()), 0);
+    }
     ::close(socket_);
     fs::remove_all(dir_);
   }

@@ -148,7 +148,9 @@ TEST(DosNames, AliasesStayWhenOtherFilesComeAndGo) {
                                       "Foxtrot new.mod", "Golf other.it",   "hotel.mod"};
   auto after = names_by_host(changed);
   for (const auto& [host, dos] : after) {
-    if (before.count(host)) EXPECT_EQ(dos, before[host]) << host;
+    if (before.count(host)) {
+      EXPECT_EQ(dos, before[host]) << host;
+    }
   }
 }
 

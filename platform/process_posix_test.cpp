@@ -78,7 +78,9 @@ TEST(PosixProcessRunner, ChildStartsWithDefaultSignalsAndEmptyMask) {
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGTERM, &old_term, nullptr);
   EXPECT_EQ(ignored >> 8, SIGTERM);
-  if (proc) EXPECT_EQ(mask, 0) << "the child's signal mask is not empty";
+  if (proc) {
+    EXPECT_EQ(mask, 0) << "the child's signal mask is not empty";
+  }
 }
 
 TEST(PosixProcessRunner, ProgramThatCannotStartGivesMinusOneAndErrno) {

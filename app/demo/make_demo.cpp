@@ -4,43 +4,25 @@
 // configuration file naming them. Usage: make_demo DIR
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "identify/byte_image.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void put(Bytes& b, size_t at, const std::string& text) {
-  if (b.size() < at + text.size()) b.resize(at + text.size());
-  std::memcpy(b.data() + at, text.data(), text.size());
-}
-void put16le(Bytes& b, size_t at, uint16_t v) {
-  b[at] = v & 0xFF;
-  b[at + 1] = v >> 8;
-}
-void put16be(Bytes& b, size_t at, uint16_t v) {
-  b[at] = v >> 8;
-  b[at + 1] = v & 0xFF;
-}
-void put32le(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-void put32be(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * (3 - i))) & 0xFF;
-}
+using Bytes = sonapick::ByteImage;
 
 // A 31-instrument module with a channel tag, `samples` samples and `songlen` orders.
 Bytes Mod31(const std::string& title, const std::string& tag, int samples, int songlen) {
   Bytes b(1084, 0);
-  put(b, 0, title.substr(0, 20));
-  for (int k = 0; k < samples; ++k) put16be(b, 42 + 30 * k, 64);
-  b[950] = static_cast<uint8_t>(songlen);
-  for (int i = 0; i < songlen; ++i) b[952 + i] = static_cast<uint8_t>(i % 4);
-  put(b, 1080, tag);
+  b.text(0, title.substr(0, 20));
+  for (int k = 0; k < samples; ++k) b.u16be(42 + 30 * k, 64);
+  b.u8(950, static_cast<uint8_t>(songlen));
+  for (int i = 0; i < songlen; ++i) b.u8(952 + i, static_cast<uint8_t>(i % 4));
+  b.text(1080, tag);
   b.resize(1084 + 4 * 1024 + samples * 128, 0);
   return b;
 }
@@ -48,11 +30,11 @@ Bytes Mod31(const std::string& title, const std::string& tag, int samples, int s
 // An old 15-instrument module; `complete` false cuts it short.
 Bytes Mod15(const std::string& title, bool complete) {
   Bytes b(600, 0);
-  put(b, 0, title);
-  for (int k = 0; k < 5; ++k) put16be(b, 42 + 30 * k, 100);
-  b[470] = 2;
-  b[472] = 0;
-  b[473] = 1;
+  b.text(0, title);
+  for (int k = 0; k < 5; ++k) b.u16be(42 + 30 * k, 100);
+  b.u8(470, 2);
+  b.u8(472, 0);
+  b.u8(473, 1);
   size_t expected = 600 + 1024 * 2 + 5 * 200;
   b.resize(complete ? expected : expected - 300, 0);
   return b;
@@ -61,50 +43,50 @@ Bytes Mod15(const std::string& title, bool complete) {
 Bytes S3m(const std::string& title, int channels, int instruments) {
   const uint16_t orders = 6;
   Bytes b(0x60 + orders + 2 * instruments, 0);
-  put(b, 0, title.substr(0, 28));
-  b[0x1C] = 0x1A;
-  b[0x1D] = 16;
-  put16le(b, 0x20, orders);
-  put16le(b, 0x22, static_cast<uint16_t>(instruments));
-  put16le(b, 0x24, 4);
-  put(b, 44, "SCRM");
-  for (int c = 0; c < 32; ++c) b[0x40 + c] = c < channels ? static_cast<uint8_t>(c) : 0xFF;
+  b.text(0, title.substr(0, 28));
+  b.u8(0x1C, 0x1A);
+  b.u8(0x1D, 16);
+  b.u16le(0x20, orders);
+  b.u16le(0x22, static_cast<uint16_t>(instruments));
+  b.u16le(0x24, 4);
+  b.text(44, "SCRM");
+  for (int c = 0; c < 32; ++c) b.u8(0x40 + c, c < channels ? static_cast<uint8_t>(c) : 0xFF);
   const uint8_t order_list[orders] = {0, 1, 0xFE, 2, 3, 0xFF};
-  std::memcpy(b.data() + 0x60, order_list, orders);
+  for (int i = 0; i < orders; ++i) b.u8(0x60 + i, order_list[i]);
   size_t header_at = (b.size() + 15) / 16 * 16;
   for (int k = 0; k < instruments; ++k) {
     size_t at = header_at + 80 * k;
-    put16le(b, 0x60 + orders + 2 * k, static_cast<uint16_t>(at / 16));
+    b.u16le(0x60 + orders + 2 * k, static_cast<uint16_t>(at / 16));
     b.resize(at + 80, 0);
-    b[at] = 1;
-    put(b, at + 48, "instrument " + std::to_string(k + 1));
-    put(b, at + 76, "SCRS");
+    b.u8(at, 1);
+    b.text(at + 48, "instrument " + std::to_string(k + 1));
+    b.text(at + 76, "SCRS");
   }
   return b;
 }
 
 Bytes Stm(const std::string& title) {
   Bytes b(48 + 31 * 32, 0);
-  put(b, 0, title.substr(0, 20));
-  put(b, 20, "!Scream!");
-  b[28] = 0x1A;
-  b[29] = 2;
-  b[33] = 5;
-  for (int k = 0; k < 7; ++k) put16le(b, 48 + 32 * k + 16, 2000);
+  b.text(0, title.substr(0, 20));
+  b.text(20, "!Scream!");
+  b.u8(28, 0x1A);
+  b.u8(29, 2);
+  b.u8(33, 5);
+  for (int k = 0; k < 7; ++k) b.u16le(48 + 32 * k + 16, 2000);
   return b;
 }
 
 Bytes Six69(const std::string& message) {
   Bytes b(497, 0);
-  put(b, 0, "if");
-  put(b, 2, message.substr(0, 108));
-  b[110] = 4;
-  for (int i = 0; i < 128; ++i) b[113 + i] = i < 9 ? static_cast<uint8_t>(i) : 0xFF;
+  b.text(0, "if");
+  b.text(2, message.substr(0, 108));
+  b.u8(110, 4);
+  for (int i = 0; i < 128; ++i) b.u8(113 + i, i < 9 ? static_cast<uint8_t>(i) : 0xFF);
   for (int k = 0; k < 4; ++k) {
     Bytes sample(25, 0);
-    put(sample, 0, "sample" + std::to_string(k));
-    put32le(sample, 13, k == 2 ? 0 : 5000);
-    b.insert(b.end(), sample.begin(), sample.end());
+    sample.text(0, "sample" + std::to_string(k));
+    sample.u32le(13, k == 2 ? 0 : 5000);
+    b.append(sample);
   }
   return b;
 }
@@ -112,71 +94,71 @@ Bytes Six69(const std::string& message) {
 // The formats whose title stands at offset 4 after a four-byte signature.
 Bytes TitleAt4(const std::string& signature, const std::string& title) {
   Bytes b(512, 0);
-  put(b, 0, signature);
-  put(b, 4, title.substr(0, 20));
+  b.text(0, signature);
+  b.text(4, title.substr(0, 20));
   return b;
 }
 
 Bytes Svx(const std::string& name) {
   Bytes b(12, 0);
-  put(b, 0, "FORM");
-  put(b, 8, "8SVX");
+  b.text(0, "FORM");
+  b.text(8, "8SVX");
   Bytes vhdr(8 + 20, 0);
-  put(vhdr, 0, "VHDR");
-  put32be(vhdr, 4, 20);
+  vhdr.text(0, "VHDR");
+  vhdr.u32be(4, 20);
   Bytes named(8, 0);
-  put(named, 0, "NAME");
-  put32be(named, 4, static_cast<uint32_t>(name.size()));
-  put(named, 8, name);
+  named.text(0, "NAME");
+  named.u32be(4, static_cast<uint32_t>(name.size()));
+  named.text(8, name);
   Bytes body(8 + 4000, 0x40);
-  put(body, 0, "BODY");
-  put32be(body, 4, 4000);
-  for (const Bytes* chunk : {&vhdr, &named, &body}) b.insert(b.end(), chunk->begin(), chunk->end());
-  put32be(b, 4, static_cast<uint32_t>(b.size() - 8));
+  body.text(0, "BODY");
+  body.u32be(4, 4000);
+  b.append(vhdr).append(named).append(body);
+  b.u32be(4, static_cast<uint32_t>(b.size() - 8));
   return b;
 }
 
 Bytes Wave(int channels, int rate, int bits, const std::string& name) {
   Bytes b(44, 0);
-  put(b, 0, "RIFF");
-  put(b, 8, "WAVEfmt ");
-  put32le(b, 16, 16);
-  put16le(b, 20, 1);
-  put16le(b, 22, static_cast<uint16_t>(channels));
-  put32le(b, 24, static_cast<uint32_t>(rate));
-  put32le(b, 28, static_cast<uint32_t>(rate * channels * bits / 8));
-  put16le(b, 32, static_cast<uint16_t>(channels * bits / 8));
-  put16le(b, 34, static_cast<uint16_t>(bits));
-  put(b, 36, "data");
+  b.text(0, "RIFF");
+  b.text(8, "WAVEfmt ");
+  b.u32le(16, 16);
+  b.u16le(20, 1);
+  b.u16le(22, static_cast<uint16_t>(channels));
+  b.u32le(24, static_cast<uint32_t>(rate));
+  b.u32le(28, static_cast<uint32_t>(rate * channels * bits / 8));
+  b.u16le(32, static_cast<uint16_t>(channels * bits / 8));
+  b.u16le(34, static_cast<uint16_t>(bits));
+  b.text(36, "data");
   const uint32_t data = 6000;
-  put32le(b, 40, data);
+  b.u32le(40, data);
   b.resize(44 + data, 0x80);
   if (!name.empty()) {
     size_t at = b.size();
     b.resize(at + 8, 0);
-    put(b, at, "name");
-    put32le(b, at + 4, static_cast<uint32_t>(name.size()));
-    put(b, at + 8, name);
+    b.text(at, "name");
+    b.u32le(at + 4, static_cast<uint32_t>(name.size()));
+    b.text(at + 8, name);
   }
-  put32le(b, 4, static_cast<uint32_t>(b.size() - 8));
+  b.u32le(4, static_cast<uint32_t>(b.size() - 8));
   return b;
 }
 
 Bytes Simple(const std::string& signature, size_t at, size_t size) {
   Bytes b(size, 0);
-  put(b, at, signature);
+  b.text(at, signature);
   return b;
 }
 
 bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
+  out.write(reinterpret_cast<const char*>(bytes.bytes().data()),
             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  return Write(path, Bytes(text.begin(), text.end()));
+  return Write(path, Bytes().append(text));
 }
 
 }  // namespace
