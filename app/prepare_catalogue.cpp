@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "app/path_parts.h"
+#include "app/progress.h"
 #include "catalogue/data_file.h"
 #include "catalogue/ordering.h"
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/cp437.h"
 #include "console/file_utils.h"
 #include "identify/identify.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace sonapick {
@@ -37,6 +38,22 @@ constexpr char kAllocationFailed[] =
     ATTR_84 "Error Allocating Entry for File" ATTR_8F ": " ATTR_8C "%s" CC_LF;
 constexpr char kProgramAborted[] = ATTR_84 " " CC_LF "Program Aborted" ATTR_8F "!" CC_BEL CC_LF;
 constexpr char kSorting[] = ATTR_83 " " CC_LF "Sorting File Information" ATTR_8F "...";
+constexpr char kDataFileVersion[] =
+    ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E "%hd.%02hd" CC_LF;
+constexpr char kUnsupportedDataFile[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
+constexpr char kInvalidDataFile[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
+
+// Reads the data file and tells the user how it went: its version (on the
+// first reading) and why it was refused.
+DataFileRead ReadAndReportDataFile(Catalogue& catalogue, std::vector<std::string>& dirs,
+                                   FileSystem& fs, const std::string& path, bool show_version) {
+  const DataFileRead read = ReadDataFile(catalogue, dirs, fs, path);
+  if (show_version && read.version_read)
+    cprintf(kDataFileVersion, static_cast<short>(read.major), static_cast<short>(read.minor));
+  if (read.problem == DataFileProblem::Unsupported) cputs(kUnsupportedDataFile);
+  if (read.problem == DataFileProblem::Invalid) cputs(kInvalidDataFile);
+  return read;
+}
 
 // A directory and a mask as one search pattern: "DIR/MASK". The root is
 // stored as the empty text, so it gives "/MASK".
@@ -88,9 +105,9 @@ void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& cat
 
 // After a pass over the file information: sort and save, unless the user
 // stopped the pass.
-std::optional<int> Finish(int pass_result, StartupState& state, Catalogue& catalogue,
+std::optional<int> Finish(PassResult pass_result, StartupState& state, Catalogue& catalogue,
                           FileSystem& fs, const std::string& data_path) {
-  if (pass_result == 1) {
+  if (pass_result == PassResult::Stopped) {
     cputs(kProgramAborted);
     return 0;
   }
@@ -133,7 +150,7 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
   const size_t configured_dirs = config.ConfiguredDirs.size();
 
   // 3. Check the data file against the configuration and the disk.
-  int first_reading = 0;
+  DataFileStatus first_reading = DataFileStatus::Refused;
   // The name is shown in upper case once the file was found, but the file is
   // read, deleted and written again under its own host name: on a
   // case-sensitive host a rebuild would otherwise rename it.
@@ -142,8 +159,8 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
     if (std::optional<std::string> host = fs.resolve(config.DataFile)) data_path = *host;
     config.DataFile = dos_upper(config.DataFile);
     cprintf(kUsingDataFile, utf8_to_cp437(config.DataFile).c_str());
-    first_reading = ReadDataFile(catalogue, config.Dirs, fs, data_path, true);
-    if (first_reading == 0) {
+    first_reading = ReadAndReportDataFile(catalogue, config.Dirs, fs, data_path, true).status;
+    if (first_reading == DataFileStatus::Refused) {
       state.ForcedRebuild = true;
     } else if (!state.ForcedRebuild) {
       if (config.Dirs.size() != configured_dirs) {
@@ -171,7 +188,8 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
     // 5. The data file passed every check: its second reading is the catalogue.
     // (A data file that could not be deleted is not read again: it is rebuilt.)
     if (!state.ForcedRebuild && fileexists(fs, data_path.c_str())) {
-      if (ReadDataFile(catalogue, config.Dirs, fs, data_path, false) == 0) {
+      if (ReadAndReportDataFile(catalogue, config.Dirs, fs, data_path, false).status ==
+          DataFileStatus::Refused) {
         state.ForcedRebuild = true;
         continue;
       }
@@ -189,18 +207,18 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
     }
     // 7.
     cputs(kReadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs,
-                          data_path))
+    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs, PassProgressOnConsole),
+                          state, catalogue, fs, data_path))
       return end;
     break;
   }
 
   // 8. An older structure, or the user's wish, has the information read again.
-  if (first_reading == 2 || state.ForcedRescan) {
+  if (first_reading == DataFileStatus::Converted || state.ForcedRescan) {
     if (!state.ForcedRescan) cputs(kNewStructure);
     cputs(kRereadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs), state, catalogue, fs,
-                          data_path))
+    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs, PassProgressOnConsole),
+                          state, catalogue, fs, data_path))
       return end;
   }
 

@@ -3,8 +3,8 @@
 #include "app/config.h"
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/cp437.h"
 #include "console/file_utils.h"
+#include "platform/cp437.h"
 #include "platform/dos_names.h"
 
 namespace sonapick {

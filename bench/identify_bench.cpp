@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress.h"
 #include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "identify/byte_image.h"
@@ -137,7 +138,7 @@ Collection& Files() {
 void BM_IdentificationPass(benchmark::State& state) {
   Collection& c = Files();
   for (auto _ : state) {
-    int result = ReadFileInformation(c.catalogue, c.dirs, c.fs);
+    PassResult result = ReadFileInformation(c.catalogue, c.dirs, c.fs, PassProgressOnConsole);
     benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations() * c.catalogue.RecordCount);

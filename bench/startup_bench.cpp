@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/prepare_catalogue.h"
+#include "app/progress.h"
 #include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "identify/identify.h"
@@ -121,7 +122,8 @@ void BM_FirstRunPassAlone(benchmark::State& state) {
       for (bool first = true; matching.NextMatchingFile(c.dirs[k] + "/" + mask, name, first);
            first = false)
         catalogue.AddRecord(static_cast<uint16_t>(k), name);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadFileInformation(catalogue, c.dirs, files));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ReadFileInformation(catalogue, c.dirs, files, PassProgressOnConsole));
 }
 BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

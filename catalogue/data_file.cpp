@@ -7,19 +7,13 @@
 #include <new>
 #include <utility>
 
-#include "console/console.h"
-#include "console/control_codes.h"
+#include "catalogue/formats.h"
 
 namespace sonapick {
 namespace {
 
-constexpr char kUnsupported[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
-constexpr char kInvalid[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
-constexpr char kVersionLine[] = ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E "%hd.%02hd" CC_LF;
-
-// The format ids that the identification pass assigns are 0 to 22; a larger
-// value would index past the format tables, except FormatPending.
-constexpr uint8_t kLastFormatId = 22;
+constexpr DataFileProblem kUnsupported = DataFileProblem::Unsupported;
+constexpr DataFileProblem kInvalid = DataFileProblem::Invalid;
 
 // How many bytes of a stored record each structure version carries; the
 // rest of the 80-byte record starts zero.
@@ -27,12 +21,12 @@ struct Version {
   uint8_t major;
   uint8_t minor;
   size_t record_size;
-  int result;
+  DataFileStatus result;
 };
 constexpr std::array<Version, 3> kVersions{{
-    {1, 0, 60, 2},
-    {2, 0, 61, 2},
-    {2, 1, DataFileRecordSize, 1},
+    {1, 0, 60, DataFileStatus::Converted},
+    {2, 0, 61, DataFileStatus::Converted},
+    {2, 1, DataFileRecordSize, DataFileStatus::Current},
 }};
 
 const Version* FindVersion(uint8_t major, uint8_t minor) {
@@ -71,11 +65,6 @@ bool WriteAll(File& file, const void* buffer, size_t count) {
   return file.write(buffer, count) == count;
 }
 
-int Refuse(const char* message) {
-  cputs(message);
-  return 0;
-}
-
 // Everything past the header, read into temporaries so that a refused file
 // leaves the caller's catalogue and directory list as they were.
 struct Staged {
@@ -84,8 +73,8 @@ struct Staged {
   std::unique_ptr<std::unique_ptr<FileRecord>[]> records;
 };
 
-// Nothing when the file was read into staged, else the message that refuses it.
-const char* ReadBody(File& file, const Version& version, Staged& staged) {
+// None when the file was read into staged, else why it is refused.
+DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
   int16_t dir_count;
   if (!ReadInt16(file, dir_count)) return kInvalid;
   if (dir_count < 0 || dir_count > DataFileMaxDirs) return kUnsupported;
@@ -121,22 +110,27 @@ const char* ReadBody(File& file, const Version& version, Staged& staged) {
     // entry in the format tables, cannot be used: the file is refused and
     // the caller rebuilds the catalogue.
     if (record->DirIndex >= dir_count) return kInvalid;
-    if (record->Format > kLastFormatId && record->Format != FormatPending) return kInvalid;
+    if (!IsFormatId(record->Format) && record->Format != FormatPending) return kInvalid;
     // Texts are cut inside their fields so that they always end there.
     record->FileName[sizeof(record->FileName) - 1] = '\0';
     record->Description[sizeof(record->Description) - 1] = '\0';
     staged.records[i] = std::move(record);
   }
   staged.count = static_cast<uint16_t>(record_count);
-  return nullptr;
+  return DataFileProblem::None;
 }
 
 }  // namespace
 
-int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
-                 std::string_view data_file, bool showVersion) {
+DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
+                          std::string_view data_file) {
+  DataFileRead read;
+  auto refuse = [&read](DataFileProblem problem) {
+    read.problem = problem;
+    return read;
+  };
   std::unique_ptr<File> file = fs.open_read(data_file);
-  if (file == nullptr) return Refuse(kUnsupported);
+  if (file == nullptr) return refuse(kUnsupported);
 
   uint8_t header[DataFileHeaderSize] = {};
   size_t got = 0;
@@ -146,18 +140,19 @@ int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSyste
     got += n;
   }
   if (got < sizeof(DataFileMagic) || std::memcmp(header, DataFileMagic, sizeof(DataFileMagic)) != 0)
-    return Refuse(kInvalid);
+    return refuse(kInvalid);
   // The magic is there but the version bytes are not: the file ends early.
-  if (got < sizeof(header)) return Refuse(kInvalid);
+  if (got < sizeof(header)) return refuse(kInvalid);
 
-  const uint8_t major = header[8];
-  const uint8_t minor = header[9];
-  if (showVersion) cprintf(kVersionLine, static_cast<short>(major), static_cast<short>(minor));
-  const Version* version = FindVersion(major, minor);
-  if (version == nullptr) return Refuse(kUnsupported);
+  read.version_read = true;
+  read.major = header[8];
+  read.minor = header[9];
+  const Version* version = FindVersion(read.major, read.minor);
+  if (version == nullptr) return refuse(kUnsupported);
 
   Staged staged;
-  if (const char* message = ReadBody(*file, *version, staged)) return Refuse(message);
+  if (DataFileProblem problem = ReadBody(*file, *version, staged); problem != DataFileProblem::None)
+    return refuse(problem);
 
   catalogue.ReleaseRecords();
   for (uint16_t i = 0; i < staged.count; ++i) {
@@ -169,21 +164,22 @@ int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSyste
   // catalogue.
   std::fill(catalogue.OrderIndex.begin() + staged.count, catalogue.OrderIndex.end(), NoEntry);
   dirs = std::move(staged.dirs);
-  return version->result;
+  read.status = version->result;
+  return read;
 }
 
-int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
-                  std::string_view data_file) {
+bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
+                   std::string_view data_file) {
   const uint16_t count = catalogue.RecordCount;
   // The records go out in list order; an order that does not name every
   // record would lose some, so such a catalogue is not written at all.
   for (uint16_t i = 0; i < count; ++i) {
-    if (catalogue.Record(catalogue.OrderIndex[i]) == nullptr) return 0;
+    if (catalogue.Record(catalogue.OrderIndex[i]) == nullptr) return false;
   }
-  if (dirs.size() > DataFileMaxDirs) return 0;
+  if (dirs.size() > DataFileMaxDirs) return false;
 
   std::unique_ptr<File> file = fs.create(data_file);
-  if (file == nullptr) return 0;
+  if (file == nullptr) return false;
 
   std::array<uint8_t, DataFileHeaderSize + 2 + DataFileDirSlot * DataFileMaxDirs + 2> front{};
   std::memcpy(front.data(), DataFileMagic, sizeof(DataFileMagic));
@@ -211,7 +207,7 @@ int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& di
     }
     ok = WriteAll(*file, batch.data(), DataFileRecordSize * n);
   }
-  return ok ? 1 : 0;
+  return ok;
 }
 
 }  // namespace sonapick

@@ -41,16 +41,39 @@ inline constexpr size_t DataFilePathStride = 144;  // distance between two paths
 inline constexpr int DataFileMaxDirs = 15;
 inline constexpr size_t DataFileRecordSize = 80;
 
-// 0: nothing usable was read (message printed); 1: a current file was read;
-// 2: an older file was read and converted. On 1 and 2 the directory list, the
-// records and OrderIndex 0..N-1 are the file's (later positions NoEntry);
-// the TagList is left alone. On 0 both are unchanged.
-int ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
-                 std::string_view data_file, bool showVersion);
-// 1 when written; 0 when the file could not be created or a write fell short,
-// and, without touching the file, when there are more than 15 directories or
-// the OrderIndex does not name a record at every position. Prints nothing.
-int WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
-                  std::string_view data_file);
+// How a reading went; the values are the reader's specified results.
+enum class DataFileStatus : int {
+  Refused = 0,    // nothing usable was read; nothing changed
+  Current = 1,    // a file of the current structure was read
+  Converted = 2,  // a file of an older structure was read and converted
+};
+
+// Why a file was refused.
+enum class DataFileProblem {
+  None,
+  Unsupported,  // missing, an unknown version, or counts past the limits
+  Invalid,      // not a data file, or damaged or cut short
+};
+
+struct DataFileRead {
+  DataFileStatus status = DataFileStatus::Refused;
+  DataFileProblem problem = DataFileProblem::None;
+  // The structure version, when the file got as far as naming one.
+  bool version_read = false;
+  uint8_t major = 0;
+  uint8_t minor = 0;
+};
+
+// Reads the data file. Current and Converted: the directory list, the records
+// and OrderIndex 0..N-1 are the file's (later positions NoEntry); the TagList
+// is left alone. Refused: both are unchanged. Prints nothing: the caller tells
+// the user.
+DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
+                          std::string_view data_file);
+// True when written; false when the file could not be created or a write
+// fell short, and, without touching the file, when there are more than 15
+// directories or the OrderIndex does not name a record at every position.
+bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
+                   std::string_view data_file);
 
 }  // namespace sonapick

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "catalogue/data_file.h"
-#include "console/console.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
 
 namespace sonapick {
 namespace {
@@ -43,10 +41,6 @@ void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sonapick;
-  static MemoryScreenDevice device;
-  static bool attached = (console_attach(&device), true);
-  (void)attached;
-
   MemoryFileSystem fs;
   fs.add_file("/CFG/SONAPICK.DAT", MemoryFileSystem::Bytes(data, data + size));
   auto catalogue = std::make_unique<Catalogue>();
@@ -54,20 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   catalogue->OrderIndex[0] = 0;
   std::vector<std::string> dirs = {"/OLD"};
 
-  int result = ReadDataFile(*catalogue, dirs, fs, "/CFG/SONAPICK.DAT", true);
-  if (result == 0) {
+  const DataFileRead read = ReadDataFile(*catalogue, dirs, fs, "/CFG/SONAPICK.DAT");
+  if (read.status == DataFileStatus::Refused) {
+    Check(read.problem != DataFileProblem::None);
     Check(catalogue->RecordCount == 1 && catalogue->Record(0) == old);
     Check(dirs == std::vector<std::string>{"/OLD"});
     return 0;
   }
-  Check(result == 1 || result == 2);
+  Check(read.problem == DataFileProblem::None);
   CheckInvariants(*catalogue, dirs);
 
   // What was accepted can be stored and comes back byte for byte.
-  Check(WriteDataFile(*catalogue, dirs, fs, "/CFG/AGAIN.DAT") == 1);
+  Check(WriteDataFile(*catalogue, dirs, fs, "/CFG/AGAIN.DAT"));
   auto again = std::make_unique<Catalogue>();
   std::vector<std::string> again_dirs;
-  Check(ReadDataFile(*again, again_dirs, fs, "/CFG/AGAIN.DAT", false) == 1);
+  Check(ReadDataFile(*again, again_dirs, fs, "/CFG/AGAIN.DAT").status == DataFileStatus::Current);
   Check(again_dirs == dirs);
   Check(again->RecordCount == catalogue->RecordCount);
   for (uint16_t i = 0; i < again->RecordCount; ++i) {

@@ -8,20 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/control_codes.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
 
 namespace sonapick {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr char kUnsupported[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
-constexpr char kInvalid[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
-std::string VersionLine(const char* version) {
-  return std::string(ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E) + version + CC_LF;
+constexpr DataFileProblem kUnsupported = DataFileProblem::Unsupported;
+constexpr DataFileProblem kInvalid = DataFileProblem::Invalid;
+constexpr DataFileStatus kRefused = DataFileStatus::Refused;
+constexpr DataFileStatus kCurrent = DataFileStatus::Current;
+constexpr DataFileStatus kConverted = DataFileStatus::Converted;
+
+// The version a reading found, as "2.01", or "" when it found none.
+std::string VersionOf(const DataFileRead& read) {
+  if (!read.version_read) return "";
+  char text[8];
+  std::snprintf(text, sizeof text, "%d.%02d", read.major, read.minor);
+  return text;
 }
 
 // An independent writer of the format: every byte placed by hand from the
@@ -113,8 +118,6 @@ Snapshot Take(const Catalogue& c, const std::vector<std::string>& dirs) {
 class DataFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(&device);
-    console_set_tap(&tap);
     // A catalogue that is already in use: a reader must replace or keep it whole.
     dirs = {"/OLD/A", "/OLD/B", "/OLD/C"};
     for (const char* name : {"X.MOD", "Y.MOD", "Z.MOD", "W.MOD"}) c.AddRecord(2, name);
@@ -124,16 +127,11 @@ class DataFile : public ::testing::Test {
     c.TagCount = 1;
     c.SortMode = DescriptionOrder;
   }
-  void TearDown() override { console_set_tap(nullptr); }
-
-  int Read(const Bytes& bytes, bool show_version = false) {
+  DataFileRead Read(const Bytes& bytes) {
     fs.add_file("/CFG/SONAPICK.DAT", bytes);
-    tap.clear();
-    return ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", show_version);
+    return ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT");
   }
 
-  MemoryScreenDevice device;
-  std::string tap;
   MemoryFileSystem fs;
   Catalogue c;
   std::vector<std::string> dirs;
@@ -151,8 +149,7 @@ TEST_F(DataFile, WriterLaysOutEveryByte) {
   w.OrderIndex[1] = 0;
   w.OrderIndex[2] = 1;
   std::vector<std::string> w_dirs = {"/MUSIC/MODS", "/MUSIC/S3M"};
-  ASSERT_EQ(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"), 1);
-  EXPECT_TRUE(tap.empty());
+  ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
 
   Bytes written = fs.contents("/CFG/SONAPICK.DAT");
   Bytes expected = Build({2, 1, w_dirs, {kThree[2], kThree[0], kThree[1]}});
@@ -175,10 +172,11 @@ TEST_F(DataFile, RoundTripKeepsDirectoriesRecordsAndListOrder) {
   const uint16_t order[] = {1, 2, 0, 3};
   for (int i = 0; i < 4; ++i) w.OrderIndex[i] = order[i];
   std::vector<std::string> w_dirs = {"/HOME/ME/MODS", ""};  // "" is the root
-  ASSERT_EQ(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"), 1);
+  ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
 
-  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
-  EXPECT_TRUE(tap.empty());
+  DataFileRead read = ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT");
+  ASSERT_EQ(read.status, kCurrent);
+  EXPECT_EQ(read.problem, DataFileProblem::None);
   EXPECT_EQ(dirs, w_dirs);
   ASSERT_EQ(c.RecordCount, 4);
   for (uint16_t i = 0; i < 4; ++i) {
@@ -197,9 +195,9 @@ TEST_F(DataFile, FullCatalogueRoundTrips) {
     w.AddRecord(0, "F" + std::to_string(i) + ".MOD");
     w.OrderIndex[i] = static_cast<uint16_t>(MaxRecords - 1 - i);
   }
-  ASSERT_EQ(WriteDataFile(w, {"/M"}, fs, "/CFG/SONAPICK.DAT"), 1);
+  ASSERT_TRUE(WriteDataFile(w, {"/M"}, fs, "/CFG/SONAPICK.DAT"));
   EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), 14u + 260 + 80 * MaxRecords);
-  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT").status, kCurrent);
   ASSERT_EQ(c.RecordCount, MaxRecords);
   EXPECT_STREQ(c.Record(0)->FileName, "F4095.MOD");
   EXPECT_STREQ(c.Record(4095)->FileName, "F0.MOD");
@@ -209,22 +207,22 @@ TEST_F(DataFile, ReadsEveryVersionAsTheRecordTableSays) {
   struct Case {
     uint8_t major, minor;
     size_t record_size;
-    int result;
+    DataFileStatus result;
     const char* version;
     bool format_pending;
     bool channels_and_reserved_kept;
   } cases[] = {
-      {2, 1, 80, 1, "2.01", false, true},
-      {2, 0, 61, 2, "2.00", false, false},
-      {1, 0, 60, 2, "1.00", true, false},
+      {2, 1, 80, kCurrent, "2.01", false, true},
+      {2, 0, 61, kConverted, "2.00", false, false},
+      {1, 0, 60, kConverted, "1.00", true, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.version);
     std::vector<StoredRecord> records = kThree;
     for (StoredRecord& r : records) r.reserved = 0x5A;  // carried only by 2.1
-    ASSERT_EQ(Read(Build({k.major, k.minor, {"/A", "/B"}, records, k.record_size}), true),
-              k.result);
-    EXPECT_EQ(tap, VersionLine(k.version));
+    DataFileRead read = Read(Build({k.major, k.minor, {"/A", "/B"}, records, k.record_size}));
+    ASSERT_EQ(read.status, k.result);
+    EXPECT_EQ(VersionOf(read), k.version);
     EXPECT_EQ(dirs, (std::vector<std::string>{"/A", "/B"}));
     ASSERT_EQ(c.RecordCount, 3);
     for (uint16_t i = 0; i < 3; ++i) {
@@ -247,7 +245,7 @@ TEST_F(DataFile, NinePathsAreTakenEvery144BytesOfThe260ByteSlots) {
   f.filler = 0xAA;  // whatever a writer left there is ignored
   Bytes bytes = Build(f);
   ASSERT_EQ(bytes.size(), 14u + 9 * 260 + 80);
-  ASSERT_EQ(Read(bytes), 1);
+  ASSERT_EQ(Read(bytes).status, kCurrent);
   EXPECT_EQ(dirs, nine);
   EXPECT_EQ(c.Record(0)->DirIndex, 8);
 }
@@ -255,20 +253,21 @@ TEST_F(DataFile, NinePathsAreTakenEvery144BytesOfThe260ByteSlots) {
 TEST_F(DataFile, TrailingBytesAfterTheRecordsAreIgnored) {
   Bytes bytes = Build({2, 1, {"/A"}, {{0, "A.MOD", ""}}});
   bytes.insert(bytes.end(), {1, 2, 3});
-  EXPECT_EQ(Read(bytes), 1);
+  EXPECT_EQ(Read(bytes).status, kCurrent);
   EXPECT_EQ(c.RecordCount, 1);
 }
 
 TEST_F(DataFile, TextsWithoutNulAreCutInsideTheirFields) {
   Bytes bytes = Build({2, 1, {"/A"}, {{0, std::string(13, 'N'), std::string(41, 'D')}}});
-  ASSERT_EQ(Read(bytes), 1);
+  ASSERT_EQ(Read(bytes).status, kCurrent);
   EXPECT_EQ(std::string(c.Record(0)->FileName), std::string(12, 'N'));
   EXPECT_EQ(std::string(c.Record(0)->Description), std::string(40, 'D'));
 }
 
 TEST_F(DataFile, PendingFormatIsAcceptedInTheCurrentVersion) {
   // A 1.0 record whose file could not be read again is saved with it.
-  ASSERT_EQ(Read(Build({2, 1, {"/A"}, {{0, "GONE.MOD", "", 0, 0, 0, FormatPending}}})), 1);
+  ASSERT_EQ(Read(Build({2, 1, {"/A"}, {{0, "GONE.MOD", "", 0, 0, 0, FormatPending}}})).status,
+            kCurrent);
   EXPECT_EQ(c.Record(0)->Format, FormatPending);
 }
 
@@ -282,29 +281,31 @@ TEST_F(DataFile, RefusedFilesChangeNothing) {
   struct Case {
     const char* what;
     Bytes bytes;
-    bool show_version;
-    std::string message;
+    const char* version;
+    DataFileProblem problem;
   } cases[] = {
-      {"version 2.2", with(good, 9, {2}), true, VersionLine("2.02") + kUnsupported},
-      {"version 1.1", with(good, 8, {1}), true, VersionLine("1.01") + kUnsupported},
-      {"version 3.1", with(good, 8, {3}), false, kUnsupported},
-      {"magic with a non-zero eighth byte", with(good, 7, {'!'}), true, kInvalid},
-      {"magic in lower case", with(good, 0, {'s', 'n', 'p', 'k'}), true, kInvalid},
-      {"empty file", {}, true, kInvalid},
-      {"16 directories", with(good, 10, {16, 0}), false, kUnsupported},
-      {"negative directory count", with(good, 10, {0xFF, 0xFF}), false, kUnsupported},
-      {"4097 records", with(good, n_at, {0x01, 0x10}), false, kUnsupported},
-      {"negative record count", with(good, n_at, {0x00, 0x80}), false, kUnsupported},
-      {"DirIndex past the directories", with(good, n_at + 2 + 80, {2, 0}), false, kInvalid},
-      {"format past the format ids", with(good, n_at + 2 + 60, {23}), false, kInvalid},
-      {"path without NUL in its 144 bytes", Build({2, 1, {"/A", std::string(144, 'P')}, {}}), false,
-       kInvalid},
+      {"version 2.2", with(good, 9, {2}), "2.02", kUnsupported},
+      {"version 1.1", with(good, 8, {1}), "1.01", kUnsupported},
+      {"version 3.1", with(good, 8, {3}), "3.01", kUnsupported},
+      {"magic with a non-zero eighth byte", with(good, 7, {'!'}), "", kInvalid},
+      {"magic in lower case", with(good, 0, {'s', 'n', 'p', 'k'}), "", kInvalid},
+      {"empty file", {}, "", kInvalid},
+      {"16 directories", with(good, 10, {16, 0}), "2.01", kUnsupported},
+      {"negative directory count", with(good, 10, {0xFF, 0xFF}), "2.01", kUnsupported},
+      {"4097 records", with(good, n_at, {0x01, 0x10}), "2.01", kUnsupported},
+      {"negative record count", with(good, n_at, {0x00, 0x80}), "2.01", kUnsupported},
+      {"DirIndex past the directories", with(good, n_at + 2 + 80, {2, 0}), "2.01", kInvalid},
+      {"format past the format ids", with(good, n_at + 2 + 60, {23}), "2.01", kInvalid},
+      {"path without NUL in its 144 bytes", Build({2, 1, {"/A", std::string(144, 'P')}, {}}),
+       "2.01", kInvalid},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const Snapshot before = Take(c, dirs);
-    EXPECT_EQ(Read(k.bytes, k.show_version), 0);
-    EXPECT_EQ(tap, k.message);
+    DataFileRead read = Read(k.bytes);
+    EXPECT_EQ(read.status, kRefused);
+    EXPECT_EQ(read.problem, k.problem);
+    EXPECT_EQ(VersionOf(read), k.version);
     EXPECT_TRUE(Take(c, dirs) == before);
   }
 }
@@ -316,8 +317,9 @@ TEST_F(DataFile, EveryTruncationIsRefusedAndChangesNothing) {
     for (size_t n = 0; n < whole.size(); ++n) {
       SCOPED_TRACE(n);
       const Snapshot before = Take(c, dirs);
-      ASSERT_EQ(Read(Bytes(whole.begin(), whole.begin() + n)), 0);
-      EXPECT_EQ(tap, kInvalid);
+      DataFileRead read = Read(Bytes(whole.begin(), whole.begin() + n));
+      ASSERT_EQ(read.status, kRefused);
+      EXPECT_EQ(read.problem, kInvalid);
       ASSERT_TRUE(Take(c, dirs) == before);
     }
   }
@@ -325,8 +327,10 @@ TEST_F(DataFile, EveryTruncationIsRefusedAndChangesNothing) {
 
 TEST_F(DataFile, MissingFileIsUnsupported) {
   const Snapshot before = Take(c, dirs);
-  EXPECT_EQ(ReadDataFile(c, dirs, fs, "/NOWHERE.DAT", true), 0);
-  EXPECT_EQ(tap, kUnsupported);
+  DataFileRead read = ReadDataFile(c, dirs, fs, "/NOWHERE.DAT");
+  EXPECT_EQ(read.status, kRefused);
+  EXPECT_EQ(read.problem, kUnsupported);
+  EXPECT_FALSE(read.version_read);
   EXPECT_TRUE(Take(c, dirs) == before);
 }
 
@@ -335,23 +339,22 @@ TEST_F(DataFile, WriterRefusals) {
   w.AddRecord(0, "A.MOD");
   w.OrderIndex[0] = 0;
   fs.fail_create = true;
-  EXPECT_EQ(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"), 0);
+  EXPECT_FALSE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
   fs.fail_create = false;
 
   // Nothing is created for a catalogue that cannot be stored faithfully.
   const int creates = fs.creates;
-  EXPECT_EQ(WriteDataFile(w, std::vector<std::string>(16, "/D"), fs, "/CFG/SONAPICK.DAT"), 0);
+  EXPECT_FALSE(WriteDataFile(w, std::vector<std::string>(16, "/D"), fs, "/CFG/SONAPICK.DAT"));
   w.OrderIndex[0] = NoEntry;
-  EXPECT_EQ(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"), 0);
+  EXPECT_FALSE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
   EXPECT_EQ(fs.creates, creates);
   EXPECT_FALSE(fs.exists("/CFG/SONAPICK.DAT"));
-  EXPECT_TRUE(tap.empty());
 }
 
 TEST_F(DataFile, OverlongPathIsCutToFitItsSlot) {
   Catalogue w;
-  ASSERT_EQ(WriteDataFile(w, {std::string(200, 'P'), "/B"}, fs, "/CFG/SONAPICK.DAT"), 1);
-  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", false), 1);
+  ASSERT_TRUE(WriteDataFile(w, {std::string(200, 'P'), "/B"}, fs, "/CFG/SONAPICK.DAT"));
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT").status, kCurrent);
   EXPECT_EQ(dirs, (std::vector<std::string>{std::string(143, 'P'), "/B"}));
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// The PC colour number of each ANSI colour 0..7 (black, red, green, yellow,
-// blue, magenta, cyan, white).
-constexpr uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool is_letter(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -422,9 +418,9 @@ void TermEmulator::select_rendition(const char* text) {
     } else if (code == 8) {
       a = 0x00;
     } else if (code >= 30 && code <= 37) {
-      a = (a & 0xF8) | kAnsiColour[code - 30];
+      a = (a & 0xF8) | pc_ansi_colour(static_cast<uint8_t>(code - 30));
     } else if (code >= 40 && code <= 47) {
-      a = (a & 0x8F) | (kAnsiColour[code - 40] << 4);
+      a = (a & 0x8F) | (pc_ansi_colour(static_cast<uint8_t>(code - 40)) << 4);
     }
     screen_.textattr(a);
   }

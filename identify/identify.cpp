@@ -2,14 +2,11 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "identify/readers.h"
 
 namespace sonapick {
 
 namespace {
-
-constexpr uint16_t kEscKey = 0x011B;
 
 // SizeKB: the length in KB, low 16 bits; 0 for an unknown length. The
 // division is 64-bit so that a host file of 2 GiB or more is not negative.
@@ -19,32 +16,11 @@ uint16_t SizeInKB(int64_t length) {
 
 }  // namespace
 
-char ProgressSpinner[3] = {'/', '\b', '\0'};
-
-void PrintProgressSpinner() {
-  cputs(ProgressSpinner);
-  switch (ProgressSpinner[0]) {
-    case '/':
-      ProgressSpinner[0] = '-';
-      break;
-    case '-':
-      ProgressSpinner[0] = '\\';
-      break;
-    case '\\':
-      ProgressSpinner[0] = '|';
-      break;
-    default:
-      ProgressSpinner[0] = '/';
-      break;
-  }
-}
-
-int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
-                        FileSystem& fs) {
+PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
+                               FileSystem& fs, const PassProgress& before_each_file) {
   std::string path;
   for (uint16_t index = 0; index < catalogue.RecordCount; ++index) {
-    if (pollkey() == kEscKey) return 1;
-    PrintProgressSpinner();
+    if (before_each_file && !before_each_file()) return PassResult::Stopped;
 
     FileRecord& record = *catalogue.Record(index);
     // A record whose directory is not in the list names no file: it is
@@ -61,7 +37,7 @@ int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& di
     if (!file) continue;
     IdentifyOpenFile(record, *file, length);
   }
-  return 0;
+  return PassResult::Completed;
 }
 
 }  // namespace sonapick

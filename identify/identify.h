@@ -1,6 +1,7 @@
 // The identification pass over the catalogue.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,19 +10,21 @@
 
 namespace sonapick {
 
-// Opens, measures and identifies every record in RecordTable order; 0 when
-// all were processed, 1 when the user pressed Esc (checked before each file).
+// How a pass ended; the values are the pass's specified results.
+enum class PassResult : int {
+  Completed = 0,  // every record was processed
+  Stopped = 1,    // the progress callback asked to stop
+};
+
+// Called before each file of the pass is opened; false stops the pass before
+// that file. The caller owns what the user sees (the spinner) and the keys.
+using PassProgress = std::function<bool()>;
+
+// Opens, measures and identifies every record in RecordTable order.
 // The path of a record is dirs[DirIndex] + "/" + FileName; a record whose
 // DirIndex is not below dirs.size() is treated like a file that cannot be
 // opened (SizeKB 0, nothing else changed).
-int ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs);
-
-// The process-wide spinner: its character and a backspace. Shared by the
-// directory scan and the identification pass; its state persists across both.
-extern char ProgressSpinner[3];
-
-// Prints the process-wide progress spinner (its character and a backspace)
-// and advances it: / - \ | and back to /.
-void PrintProgressSpinner();
+PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
+                               FileSystem& fs, const PassProgress& before_each_file);
 
 }  // namespace sonapick

@@ -35,7 +35,7 @@ void IdentifyOpenFile(FileRecord& record, File& file, int64_t length) {
 
   ByteReader reader(file, length, Bytes(header.data(), got));
   ReaderInput in{record, header, reader};
-  ReaderTable[record.Format](in);
+  ReaderTable[record.Format].read(in);
 }
 
 }  // namespace sonapick

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader reader(again, again.length(),
                       Bytes(header.data(), size < header.size() ? size : header.size()));
     ReaderInput in{other, header, reader};
-    ReaderTable[format](in);
+    ReaderTable[format].read(in);
     CheckRecord(other, before);
     if (other.Format != format) std::abort();
   }

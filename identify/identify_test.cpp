@@ -1,4 +1,4 @@
-// The identification pass: keys, spinner, paths, sizes, and what it costs.
+// The identification pass: progress, paths, sizes, and what it costs.
 #include "identify/identify.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "identify/test_support.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
 
 namespace sonapick {
 namespace {
@@ -20,72 +18,56 @@ using testing::Image;
 
 class IdentifyPass : public ::testing::Test {
  protected:
-  void SetUp() override {
-    console_attach(&screen);
-    console_set_tap(&tap);
-    std::strcpy(ProgressSpinner, "/\b");
-  }
-  void TearDown() override { console_set_tap(nullptr); }
-
   FileRecord* Add(uint16_t dir, const char* name) { return catalogue.AddRecord(dir, name); }
+  PassResult Pass(FileSystem& files) {
+    return ReadFileInformation(catalogue, dirs, files, nullptr);
+  }
+  PassResult Pass() { return Pass(fs); }
 
-  MemoryScreenDevice screen;
-  std::string tap;
   Catalogue catalogue;
   MemoryFileSystem fs;
   std::vector<std::string> dirs{"MODS"};
 };
 
 TEST_F(IdentifyPass, EmptyCatalogueDoesNothing) {
-  screen.keys.push_back(0x011B);
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
-  EXPECT_EQ(tap, "");
-  EXPECT_EQ(screen.keys.size(), 1u);  // no poll at all
+  int calls = 0;
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs, [&] { return ++calls, true; }),
+            PassResult::Completed);
+  EXPECT_EQ(calls, 0);  // no progress at all
 }
 
-TEST_F(IdentifyPass, EscBeforeTheFirstFileTouchesNothing) {
+TEST_F(IdentifyPass, StopBeforeTheFirstFileTouchesNothing) {
   fs.add_file("MODS/A.MOD", Image().text(1080, "M.K.").bytes());
   Add(0, "A.MOD");
-  screen.keys.push_back(0x011B);
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 1);
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs, [] { return false; }), PassResult::Stopped);
   FileRecord zero{};
   std::memcpy(zero.FileName, "A.MOD", 5);
   EXPECT_EQ(std::memcmp(catalogue.Record(0), &zero, sizeof(FileRecord)), 0);
   EXPECT_EQ(fs.opens, 0);
-  EXPECT_EQ(tap, "");
 }
 
-// Other keys are consumed and dropped; Esc stops before its file.
-TEST_F(IdentifyPass, OtherKeysAreDroppedAndEscStopsBetweenFiles) {
+// The callback runs once before each file; a stop leaves that file and the
+// later ones alone, and the next pass starts from the first record again.
+TEST_F(IdentifyPass, ProgressRunsBeforeEachFileAndStopsBetweenFiles) {
   for (const char* name : {"A.MOD", "B.MOD", "C.MOD"}) {
     fs.add_file(std::string("MODS/") + name, Image().text(1080, "M.K.").bytes());
     Add(0, name);
   }
-  screen.keys = {0x1E61, 0x011B};  // 'a' before the first file, Esc before the second
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 1);
+  int calls = 0;
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs, [&] { return ++calls < 2; }),
+            PassResult::Stopped);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(fs.opens, 1);
   EXPECT_EQ(catalogue.Record(0)->Format, 1);
   EXPECT_EQ(catalogue.Record(1)->Format, 0);
   EXPECT_EQ(catalogue.Record(1)->Channels, 0);
   EXPECT_EQ(catalogue.Record(2)->Description[0], 0);
-  EXPECT_TRUE(screen.keys.empty());
 
-  screen.keys = {0x1E61, 0x3062};
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  calls = 0;
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs, [&] { return ++calls, true; }),
+            PassResult::Completed);
+  EXPECT_EQ(calls, 3);
   EXPECT_EQ(catalogue.Record(2)->Format, 1);
-  EXPECT_TRUE(screen.keys.empty());
-}
-
-// One spinner step per file, in place, continuing where the last pass (or
-// the scan) left it.
-TEST_F(IdentifyPass, SpinnerAdvancesOncePerFileAndPersists) {
-  for (int i = 0; i < 5; ++i) Add(0, "MISSING.MOD");
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
-  EXPECT_EQ(tap, "/\b-\b\\\b|\b/\b");
-  tap.clear();
-  PrintProgressSpinner();
-  catalogue.RemoveRecord(0);
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
-  EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
 }
 
 TEST_F(IdentifyPass, PathsJoinDirectoryAndName) {
@@ -96,7 +78,7 @@ TEST_F(IdentifyPass, PathsJoinDirectoryAndName) {
   Add(0, "ROOT.MOD");
   Add(1, "IN.MOD");
   Add(2, "DEEP.MID");
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(Pass(), PassResult::Completed);
   EXPECT_EQ(Description(*catalogue.Record(0)), "root");
   EXPECT_EQ(Description(*catalogue.Record(1)), "in mods");
   EXPECT_EQ(catalogue.Record(2)->Format, 21);
@@ -115,7 +97,7 @@ TEST_F(IdentifyPass, UnopenableFilesKeepTheirRecord) {
     r->Channels = 4;
     std::strcpy(r->Description, "old");
   }
-  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs), 0);
+  EXPECT_EQ(Pass(), PassResult::Completed);
   for (FileRecord* r : {gone, dir, stray}) {
     EXPECT_EQ(r->SizeKB, 0) << r->FileName;
     EXPECT_EQ(r->Format, FormatPending) << r->FileName;
@@ -165,7 +147,7 @@ TEST_F(IdentifyPass, SizeIsKilobytesKeptInSixteenBits) {
   Add(0, "X.MOD");
   for (const auto& c : cases) {
     sized.length = c.length;
-    ReadFileInformation(catalogue, dirs, sized);
+    Pass(sized);
     EXPECT_EQ(catalogue.Record(0)->SizeKB, c.size_kb) << c.length;
   }
 }
@@ -203,7 +185,7 @@ TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
     counted.add_file(std::string("MODS/") + c.name, c.image.bytes());
     Catalogue one;
     one.AddRecord(0, c.name);
-    EXPECT_EQ(ReadFileInformation(one, dirs, counted), 0);
+    EXPECT_EQ(ReadFileInformation(one, dirs, counted, nullptr), PassResult::Completed);
     EXPECT_EQ(counted.opens, 1) << c.name;
     EXPECT_EQ(counted.reads, c.reads) << c.name;
     EXPECT_EQ(counted.bytes_read, c.bytes) << c.name;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "catalogue/file_record.h"
 #include "identify/byte_reader.h"
@@ -44,32 +45,45 @@ void ReadFormatNameOnly(ReaderInput& in);  // 17, 20, 21, 22
 void Read8svx(ReaderInput& in);            // 18
 void ReadWave(ReaderInput& in);            // 19
 
-// The reader of each FormatId.
-inline constexpr FormatReader ReaderTable[FormatCount] = {
-    ReadMod15,           // 0
-    ReadMod31,           // 1
-    ReadMod31,           // 2
-    ReadMod31,           // 3
-    ReadMod31,           // 4
-    ReadMod31,           // 5
-    ReadMod31,           // 6
-    ReadMod31,           // 7
-    ReadMod31,           // 8
-    Read669,             // 9
-    ReadTitleAt4,        // 10
-    ReadTitleAt4,        // 11
-    ReadTitleAt4,        // 12
-    ReadTitleAt4,        // 13
-    ReadTitleAt4,        // 14
-    ReadS3m,             // 15
-    ReadStm,             // 16
-    ReadFormatNameOnly,  // 17
-    Read8svx,            // 18
-    ReadWave,            // 19
-    ReadFormatNameOnly,  // 20
-    ReadFormatNameOnly,  // 21
-    ReadFormatNameOnly,  // 22
+// The reader of each FormatId, in FormatId order.
+struct ReaderRow {
+  FormatId format;
+  FormatReader read;
 };
+inline constexpr ReaderRow ReaderTable[] = {
+    {FormatId::Mod15, ReadMod15},
+    {FormatId::Mod31, ReadMod31},
+    {FormatId::StarTrekker4, ReadMod31},
+    {FormatId::StarTrekker8, ReadMod31},
+    {FormatId::FastTracker4, ReadMod31},
+    {FormatId::FastTracker6, ReadMod31},
+    {FormatId::FastTracker8, ReadMod31},
+    {FormatId::TakeTracker16, ReadMod31},
+    {FormatId::TakeTracker32, ReadMod31},
+    {FormatId::Composer669, Read669},
+    {FormatId::Amf, ReadTitleAt4},
+    {FormatId::Farandole, ReadTitleAt4},
+    {FormatId::Med, ReadTitleAt4},
+    {FormatId::MultiTracker, ReadTitleAt4},
+    {FormatId::Psm, ReadTitleAt4},
+    {FormatId::S3m, ReadS3m},
+    {FormatId::Stm, ReadStm},
+    {FormatId::CreativeVoice, ReadFormatNameOnly},
+    {FormatId::Amiga8svx, Read8svx},
+    {FormatId::Wave, ReadWave},
+    {FormatId::CreativeMusic, ReadFormatNameOnly},
+    {FormatId::Midi, ReadFormatNameOnly},
+    {FormatId::AdlibRol, ReadFormatNameOnly},
+};
+
+// One row per format, each at its own FormatId.
+constexpr bool EveryFormatHasItsReader() {
+  if (std::size(ReaderTable) != FormatCount) return false;
+  for (size_t i = 0; i < std::size(ReaderTable); ++i)
+    if (FormatByte(ReaderTable[i].format) != i || ReaderTable[i].read == nullptr) return false;
+  return true;
+}
+static_assert(EveryFormatHasItsReader());
 
 // Identifies one open file whose length has been asked already (-1 when
 // unknown): reads the header once, detects the format, stores Format (and

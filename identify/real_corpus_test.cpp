@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "identify/identify.h"
 #include "identify/plain_reading.h"
 #include "identify/test_support.h"
 #include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
 
 namespace sonapick {
 namespace {
@@ -38,7 +36,6 @@ class RealCorpus : public ::testing::Test {
   // (R000.BIN, ...), remembering each file's host name for messages.
   void SetUp() override {
     if (!std::filesystem::is_directory(kCorpus)) GTEST_SKIP() << "no real corpus at " << kCorpus;
-    console_attach(&screen);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
       if (entry.is_regular_file()) files.push_back(entry.path());
@@ -55,7 +52,7 @@ class RealCorpus : public ::testing::Test {
       contents.push_back(std::move(bytes));
       catalogue.AddRecord(0, name);
     }
-    ASSERT_EQ(ReadFileInformation(catalogue, {"REAL"}, fs), 0);
+    ASSERT_EQ(ReadFileInformation(catalogue, {"REAL"}, fs, nullptr), PassResult::Completed);
   }
 
   // The record of a corpus file by its host name.
@@ -67,7 +64,6 @@ class RealCorpus : public ::testing::Test {
     return none;
   }
 
-  MemoryScreenDevice screen;
   MemoryFileSystem fs;
   Catalogue catalogue;
   std::vector<std::string> host_names;

@@ -8,9 +8,9 @@ namespace {
 
 constexpr uint16_t kTagOffset = 1080;
 
-constexpr SignatureRow Row(uint16_t format, uint32_t offset, const char* signature, uint16_t length,
+constexpr SignatureRow Row(FormatId format, uint32_t offset, const char* signature, uint16_t length,
                            uint8_t channels) {
-  SignatureRow row{format, offset, {}, length, channels};
+  SignatureRow row{FormatByte(format), offset, {}, length, channels};
   for (uint16_t i = 0; i < length; ++i) row.Signature[i] = signature[i];
   return row;
 }
@@ -18,42 +18,42 @@ constexpr SignatureRow Row(uint16_t format, uint32_t offset, const char* signatu
 }  // namespace
 
 constexpr SignatureRow SignatureTable[SignatureRowCount + 1] = {
-    Row(9, 0, "if", 2, 0),
-    Row(10, 0, "AMF\x0E", 4, 0),
-    Row(11, 0, "FAR\xFE", 4, 0),
-    Row(12, 0, "MMD0", 4, 0),
-    Row(12, 0, "MMD1", 4, 0),
-    Row(13, 0, "MTM\x10", 4, 0),
-    Row(14, 0, "PSM\xFE", 4, 0),
-    Row(17, 0, "Creative Voice File", 19, 0),
-    Row(20, 0, "CTMF", 4, 0),
-    Row(21, 0, "MThd", 4, 0),
-    Row(18, 8, "8SVXVHDR", 8, 0),
-    Row(19, 8, "WAVEfmt ", 8, 0),
-    Row(16, 20, "!Scream!", 8, 4),
-    Row(15, 44, "SCRM", 4, 0),
-    Row(22, 182, "Tempo", 5, 0),
-    Row(1, kTagOffset, "M.K.", 4, 4),
-    Row(1, kTagOffset, "M!K!", 4, 4),
-    Row(1, kTagOffset, "M&K!", 4, 4),
-    Row(2, kTagOffset, "FLT4", 4, 4),
-    Row(3, kTagOffset, "FLT8", 4, 8),
-    Row(1, kTagOffset, "2CHN", 4, 2),
-    Row(4, kTagOffset, "4CHN", 4, 4),
-    Row(5, kTagOffset, "6CHN", 4, 6),
-    Row(6, kTagOffset, "8CHN", 4, 8),
-    Row(1, kTagOffset, "10CH", 4, 10),
-    Row(1, kTagOffset, "12CH", 4, 12),
-    Row(1, kTagOffset, "14CH", 4, 14),
-    Row(7, kTagOffset, "16HN", 4, 16),
-    Row(1, kTagOffset, "18CH", 4, 18),
-    Row(1, kTagOffset, "20CH", 4, 20),
-    Row(1, kTagOffset, "22CH", 4, 22),
-    Row(1, kTagOffset, "24CH", 4, 24),
-    Row(1, kTagOffset, "26CH", 4, 26),
-    Row(1, kTagOffset, "28CH", 4, 28),
-    Row(1, kTagOffset, "30CH", 4, 30),
-    Row(8, kTagOffset, "32HN", 4, 32),
+    Row(FormatId::Composer669, 0, "if", 2, 0),
+    Row(FormatId::Amf, 0, "AMF\x0E", 4, 0),
+    Row(FormatId::Farandole, 0, "FAR\xFE", 4, 0),
+    Row(FormatId::Med, 0, "MMD0", 4, 0),
+    Row(FormatId::Med, 0, "MMD1", 4, 0),
+    Row(FormatId::MultiTracker, 0, "MTM\x10", 4, 0),
+    Row(FormatId::Psm, 0, "PSM\xFE", 4, 0),
+    Row(FormatId::CreativeVoice, 0, "Creative Voice File", 19, 0),
+    Row(FormatId::CreativeMusic, 0, "CTMF", 4, 0),
+    Row(FormatId::Midi, 0, "MThd", 4, 0),
+    Row(FormatId::Amiga8svx, 8, "8SVXVHDR", 8, 0),
+    Row(FormatId::Wave, 8, "WAVEfmt ", 8, 0),
+    Row(FormatId::Stm, 20, "!Scream!", 8, 4),
+    Row(FormatId::S3m, 44, "SCRM", 4, 0),
+    Row(FormatId::AdlibRol, 182, "Tempo", 5, 0),
+    Row(FormatId::Mod31, kTagOffset, "M.K.", 4, 4),
+    Row(FormatId::Mod31, kTagOffset, "M!K!", 4, 4),
+    Row(FormatId::Mod31, kTagOffset, "M&K!", 4, 4),
+    Row(FormatId::StarTrekker4, kTagOffset, "FLT4", 4, 4),
+    Row(FormatId::StarTrekker8, kTagOffset, "FLT8", 4, 8),
+    Row(FormatId::Mod31, kTagOffset, "2CHN", 4, 2),
+    Row(FormatId::FastTracker4, kTagOffset, "4CHN", 4, 4),
+    Row(FormatId::FastTracker6, kTagOffset, "6CHN", 4, 6),
+    Row(FormatId::FastTracker8, kTagOffset, "8CHN", 4, 8),
+    Row(FormatId::Mod31, kTagOffset, "10CH", 4, 10),
+    Row(FormatId::Mod31, kTagOffset, "12CH", 4, 12),
+    Row(FormatId::Mod31, kTagOffset, "14CH", 4, 14),
+    Row(FormatId::TakeTracker16, kTagOffset, "16HN", 4, 16),
+    Row(FormatId::Mod31, kTagOffset, "18CH", 4, 18),
+    Row(FormatId::Mod31, kTagOffset, "20CH", 4, 20),
+    Row(FormatId::Mod31, kTagOffset, "22CH", 4, 22),
+    Row(FormatId::Mod31, kTagOffset, "24CH", 4, 24),
+    Row(FormatId::Mod31, kTagOffset, "26CH", 4, 26),
+    Row(FormatId::Mod31, kTagOffset, "28CH", 4, 28),
+    Row(FormatId::Mod31, kTagOffset, "30CH", 4, 30),
+    Row(FormatId::TakeTracker32, kTagOffset, "32HN", 4, 32),
     SignatureRow{},
 };
 
@@ -63,23 +63,13 @@ namespace {
 constexpr bool RowsFitHeader() {
   for (size_t i = 0; i < SignatureRowCount; ++i) {
     const SignatureRow& row = SignatureTable[i];
-    if (row.Format == 0 || row.Format >= FormatCount) return false;
+    if (row.Format == 0 || !IsFormatId(static_cast<uint8_t>(row.Format))) return false;
     if (row.Length < 1 || row.Length > sizeof(row.Signature)) return false;
     if (row.Offset + row.Length > HeaderBufferSize) return false;
   }
   return SignatureTable[SignatureRowCount].Format == 0;
 }
 static_assert(RowsFitHeader());
-
-constexpr bool NamesHaveTheirWidth() {
-  for (const auto& name : FormatNameTable) {
-    for (size_t i = 0; i < FormatNameLength; ++i)
-      if (name[i] == '\0') return false;
-    if (name[FormatNameLength] != '\0') return false;
-  }
-  return true;
-}
-static_assert(NamesHaveTheirWidth());
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Format names and byte signatures.
+// Byte signatures.
 //
 // A file's format is decided from its first 2048 bytes alone (the
 // HeaderBuffer): the SignatureTable is walked in order and the first row whose
@@ -21,37 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "catalogue/formats.h"
+
 namespace sonapick {
-
-inline constexpr int FormatCount = 23;
-inline constexpr size_t FormatNameLength = 23;
-
-// Display names by FormatId, each exactly 23 characters (space padded) and NUL.
-inline constexpr char FormatNameTable[FormatCount][FormatNameLength + 1] = {
-    "Generic 15 Ins Fmt MOD ",  // 0
-    "Generic 31 Ins Fmt MOD ",  // 1
-    "StarTrekker 4 chn      ",  // 2
-    "StarTrekker 8 chn      ",  // 3
-    "FastTracker 4 chn      ",  // 4
-    "Take/FastTracker 6 chn ",  // 5
-    "Take/FastTracker 8 chn ",  // 6
-    "TakeTracker 16 chn     ",  // 7
-    "TakeTracker 32 chn     ",  // 8
-    "Composer 669           ",  // 9
-    "Kalvindrop's AMF       ",  // 10
-    "Farandole's Composer   ",  // 11
-    "MED/OctaMED            ",  // 12
-    "MultiTracker           ",  // 13
-    "ProTracker Studio 16   ",  // 14
-    "ScreamTracker v3.xx    ",  // 15
-    "ScreamTracker v2.xx    ",  // 16
-    "Creative Voice File    ",  // 17
-    "Amiga Audio IFF        ",  // 18
-    "WAVE Format            ",  // 19
-    "Creative Music File    ",  // 20
-    "MIDI File              ",  // 21
-    "Adlib ROL File         ",  // 22
-};
 
 inline constexpr size_t HeaderBufferSize = 2048;
 // The start of the file being identified; zero past the end of a short file.

@@ -15,34 +15,9 @@
 #include <cstdint>
 #include <deque>
 
-namespace sonapick {
+#include "platform/key_words.h"
 
-namespace keys {
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kCtrlEnter = 0x1C0A;
-constexpr uint16_t kAltEnter = 0x1C00;
-constexpr uint16_t kKeypadEnter = 0xE00D;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kUp = 0x48E0;
-constexpr uint16_t kDown = 0x50E0;
-constexpr uint16_t kLeft = 0x4BE0;
-constexpr uint16_t kRight = 0x4DE0;
-constexpr uint16_t kHome = 0x47E0;
-constexpr uint16_t kEnd = 0x4FE0;
-constexpr uint16_t kPgUp = 0x49E0;
-constexpr uint16_t kPgDn = 0x51E0;
-constexpr uint16_t kIns = 0x52E0;
-constexpr uint16_t kDel = 0x53E0;
-constexpr uint16_t kCtrlHome = 0x77E0;
-constexpr uint16_t kCtrlEnd = 0x75E0;
-constexpr uint16_t kF1 = 0x3B00;
-constexpr uint16_t kF10 = 0x4400;
-constexpr uint16_t kF11 = 0x8500;
-constexpr uint16_t kF12 = 0x8600;
-constexpr uint16_t kAltF10 = 0x7100;
-}  // namespace keys
+namespace sonapick {
 
 // The US-layout scan code of printable ASCII c (20h-7Eh), else 0.
 uint8_t scan_code_of(uint8_t c);

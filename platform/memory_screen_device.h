@@ -1,40 +1,26 @@
 // A screen device in memory, for tests: a fixed geometry, a queue of keys,
-// and a record of what was shown and how often the bell rang.
+// and a record of what was shown and how often the bell rang. It is also a
+// full screen: a resize while the full screen is held queues keys::kResize.
 #pragma once
 
 #include <deque>
 #include <vector>
 
+#include "platform/full_screen.h"
+#include "platform/key_words.h"
 #include "platform/screen_device.h"
 
 namespace sonapick {
 
-class MemoryScreenDevice : public ScreenDevice {
+class MemoryScreenDevice : public ScreenDevice, public FullScreen {
  public:
   explicit MemoryScreenDevice(int cols = 80, int rows = 25) : size_{cols, rows} {}
 
   ScreenSize size() override { return size_; }
   void set_video_mode(uint8_t mode) override {
     modes.push_back(mode);
-    switch (mode & 0x7F) {
-      case 0:
-      case 1:
-        size_ = {40, 25};
-        break;
-      case 2:
-      case 3:
-      case 7:
-        size_ = {80, 25};
-        break;
-      case 0x54:
-        size_ = {132, 43};
-        break;
-      case 0x55:
-        size_ = {132, 25};
-        break;
-      default:
-        break;
-    }
+    const ScreenSize fixed = video_mode_geometry(mode);
+    if (fixed.cols > 0) size_ = fixed;
   }
   CellPos cursor() override { return start_cursor; }
   void show(const Cell* cells, int cols, int rows, int x, int y) override {
@@ -53,10 +39,20 @@ class MemoryScreenDevice : public ScreenDevice {
   // With no key queued, a wait gives Esc so that a test can never hang.
   uint16_t wait_key() override {
     uint16_t key = poll_key();
-    return key ? key : 0x011B;
+    return key ? key : sonapick::keys::kEsc;
   }
 
-  void resize(int cols, int rows) { size_ = {cols, rows}; }
+  void enter_full_screen() override {
+    full = true;
+    ++full_screen_entries;
+  }
+  void leave_full_screen() override { full = false; }
+  bool full_screen() const override { return full; }
+
+  void resize(int cols, int rows) {
+    size_ = {cols, rows};
+    if (full) keys.push_back(sonapick::keys::kResize);
+  }
 
   CellPos start_cursor{};
   std::deque<uint16_t> keys;
@@ -66,6 +62,8 @@ class MemoryScreenDevice : public ScreenDevice {
   int show_count = 0;
   int scroll_count = 0;
   int bells = 0;
+  bool full = false;
+  int full_screen_entries = 0;
 
  private:
   ScreenSize size_;

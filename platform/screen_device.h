@@ -17,10 +17,38 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 2);
 
+// A PC colour 0-7 (blue 1, red 4) as an ANSI colour (red 1, blue 4), and the
+// other way round: the two orders differ by the swap of bits 0 and 2.
+constexpr uint8_t pc_ansi_colour(uint8_t colour) {
+  constexpr uint8_t kSwapped[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kSwapped[colour & 7];
+}
+
 struct ScreenSize {
   int cols = 80;
   int rows = 25;
 };
+
+// The geometry that a BIOS video mode fixes: modes 0 and 1 are 40x25; 2, 3
+// and 7 are 80x25; 54h is 132x43 and 55h 132x25. Any other mode keeps the
+// terminal's size and gives {0, 0}. Bit 7 (keep the screen) never matters.
+constexpr ScreenSize video_mode_geometry(uint8_t mode) {
+  switch (mode & 0x7F) {
+    case 0x00:
+    case 0x01:
+      return {40, 25};
+    case 0x02:
+    case 0x03:
+    case 0x07:
+      return {80, 25};
+    case 0x54:
+      return {132, 43};
+    case 0x55:
+      return {132, 25};
+    default:
+      return {0, 0};
+  }
+}
 
 struct CellPos {
   int x = 0;  // 0-based column

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal_signals_posix.h"
 
 namespace sonapick {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_input_posix.h"
 #include "platform/terminal_painter_ncurses.h"
@@ -27,25 +27,6 @@ Terminal* at_exit_terminal = nullptr;
 
 void restore_at_exit() {
   if (at_exit_terminal) at_exit_terminal->restore();
-}
-
-// The geometry a BIOS video mode fixes, or {0, 0}.
-ScreenSize mode_geometry(uint8_t mode) {
-  switch (mode & 0x7F) {
-    case 0x00:
-    case 0x01:
-      return {40, 25};
-    case 0x02:
-    case 0x03:
-    case 0x07:
-      return {80, 25};
-    case 0x54:
-      return {132, 43};
-    case 0x55:
-      return {132, 25};
-    default:
-      return {0, 0};
-  }
 }
 
 }  // namespace
@@ -70,8 +51,7 @@ struct Terminal::Impl {
   // Geometry
   ScreenSize term_size{80, 25};
   ScreenSize size{80, 25};
-  bool resized = false;
-  uint16_t resize_key = 0;
+  bool resized = false;  // not yet told to the full screen's key wait
 
   // State
   bool full = false;
@@ -362,7 +342,7 @@ ScreenSize Terminal::size() {
 
 void Terminal::set_video_mode(uint8_t mode) {
   Impl& t = *impl_;
-  const ScreenSize fixed = mode_geometry(mode);
+  const ScreenSize fixed = video_mode_geometry(mode);
   t.size = fixed.cols > 0 ? fixed : t.term_size;
   // The driver clears its cells for a mode change; the messages on the normal
   // screen stay, so they are no longer taken as ours to repaint.
@@ -440,9 +420,9 @@ uint16_t Terminal::wait_key() {
   Impl& t = *impl_;
   for (;;) {
     t.check_events();
-    if (t.resized && t.resize_key) {
+    if (t.resized && t.full) {
       t.resized = false;
-      return t.resize_key;
+      return keys::kResize;
     }
     if (const uint16_t key = t.keyboard.wait()) return key;
     if (t.keyboard.ended()) return keys::kEsc;  // no keyboard: never hang
@@ -484,17 +464,6 @@ void Terminal::leave_full_screen() {
 
 bool Terminal::full_screen() const {
   return impl_->full;
-}
-
-bool Terminal::resized() {
-  impl_->check_events();
-  const bool was = impl_->resized;
-  impl_->resized = false;
-  return was;
-}
-
-void Terminal::set_resize_key(uint16_t key) {
-  impl_->resize_key = key;
 }
 
 bool Terminal::is_terminal() const {

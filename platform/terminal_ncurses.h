@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/full_screen.h"
 #include "platform/process.h"
 #include "platform/screen_device.h"
 
@@ -33,7 +34,7 @@ class TerminalSink {
   virtual void write(const char* data, size_t length) = 0;
 };
 
-class Terminal final : public ScreenDevice, public TerminalOwner {
+class Terminal final : public ScreenDevice, public TerminalOwner, public FullScreen {
  public:
   // The process's terminal: standard input and output, the type in TERM.
   Terminal();
@@ -61,16 +62,12 @@ class Terminal final : public ScreenDevice, public TerminalOwner {
   void hand_over() override;
   void take_back() override;
 
-  void enter_full_screen();
-  void leave_full_screen();
-  bool full_screen() const;
-
-  // Whether the terminal was resized since the last call; size() gives the
-  // new size (a resize ends the geometry fixed by a video mode).
-  bool resized();
-  // When not 0, wait_key gives this word after a resize, so that a loop
-  // waiting for keys can redraw at once.
-  void set_resize_key(uint16_t key);
+  // FullScreen. In the full screen, wait_key gives keys::kResize after a
+  // resize; size() gives the new size (a resize ends the geometry fixed by a
+  // video mode).
+  void enter_full_screen() override;
+  void leave_full_screen() override;
+  bool full_screen() const override;
 
   // A real terminal, not plain output.
   bool is_terminal() const;

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/cp437.h"
+#include "platform/cp437.h"
 
 namespace sonapick {
 namespace {
 
 constexpr Cell kBlank{0x20, 0x07};
-
-// PC colour order (blue 1, red 4) to ANSI order (red 1, blue 4).
-constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct GlyphTable {
   std::array<std::string, 256> utf8;
@@ -157,11 +154,11 @@ void Painter::set_attribute(uint8_t attr) {
   bool want_bold = false;
   bool want_reverse = false;
   if (caps_.colors >= 16) {
-    want_fg = kAnsiOf[fg & 7] + (fg & 8);
-    want_bg = kAnsiOf[bg] + (bright_bg ? 8 : 0);
+    want_fg = pc_ansi_colour(fg) + (fg & 8);
+    want_bg = pc_ansi_colour(bg) + (bright_bg ? 8 : 0);
   } else if (caps_.colors >= 8) {
-    want_fg = kAnsiOf[fg & 7];
-    want_bg = kAnsiOf[bg];
+    want_fg = pc_ansi_colour(fg);
+    want_bg = pc_ansi_colour(bg);
     want_bold = (fg & 8) != 0;
   } else {
     want_bold = (fg & 8) != 0;
