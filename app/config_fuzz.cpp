@@ -10,11 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sonapick;
   static MemoryScreenDevice device;
-  static bool attached = false;
-  if (!attached) {
-    console_attach(&device);
-    attached = true;
-  }
+  static Console console(&device);
+  ConsoleScope current(console);
   MemoryFileSystem fs;
   fs.add_file("/F.CFG", MemoryFileSystem::Bytes(data, data + size));
   MemoryEnvironment env;

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/test_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -49,11 +50,7 @@ std::string Describe(const Configuration& c) {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    console_attach(&device_);
-    console_set_tap(&tap_);
-  }
-  void TearDown() override { console_set_tap(nullptr); }
+  void SetUp() override { console_.console.set_tap(&tap_); }
 
   int Read(std::string_view text) {
     fs_.add_file("/CFG/TEST.CFG", text);
@@ -61,6 +58,7 @@ class ConfigTest : public ::testing::Test {
   }
 
   MemoryScreenDevice device_;
+  testing::CurrentConsole console_{&device_};
   std::string tap_;
   MemoryFileSystem fs_;
   MemoryEnvironment env_;

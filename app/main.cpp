@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
   // Never destroyed: the console's exit hook still draws after main returns,
   // and the terminal puts itself back at exit on its own.
   static Terminal& terminal = *new Terminal();
-  console_attach(&terminal);
+  static Console& console = *new Console(&terminal);
+  console.leave_cursor_at_exit();
+  ConsoleScope current(console);
 
   // The host services. A new one is created here and set in host.
   PosixFileSystem files;

@@ -225,7 +225,7 @@ std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, F
   // 9. The browser's video mode.
   if (config.VMode != VideoModeNotSet) {
     textmode(static_cast<uint8_t>(config.VMode & 0xFF));
-    state.geometry = ComputeListGeometry(ScreenInfo.cols, ScreenInfo.rows);
+    state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
   }
 
   // 10. The player's directory. The command keeps its letter case: on a

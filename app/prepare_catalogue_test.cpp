@@ -8,6 +8,7 @@
 #include "catalogue/data_file.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/test_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -66,7 +67,6 @@ MemoryFileSystem::Bytes Module(const char* title) {
 class PrepareCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(&device_);
     fs_.add_file("/MODS/ONE.MOD", Module("one"));
     fs_.add_file("/MODS/TWO.MOD", Module("two"));
     fs_.add_file("/MODS/SONG.S3M", MemoryFileSystem::Bytes(100, 0));
@@ -91,9 +91,9 @@ class PrepareCatalogueTest : public ::testing::Test {
     NullRunner runner;
     Launcher launcher(&runner);
     std::string tap;
-    console_set_tap(&tap);
+    console_.console.set_tap(&tap);
     auto result = PrepareCatalogue(state, catalogue, fs_, launcher);
-    console_set_tap(nullptr);
+    console_.console.set_tap(nullptr);
     if (end) *end = result;
     last_count_ = catalogue.RecordCount;
     raw_ = WithoutSpinner(tap);
@@ -101,6 +101,7 @@ class PrepareCatalogueTest : public ::testing::Test {
   }
 
   MemoryScreenDevice device_{80, 25};
+  testing::CurrentConsole console_{&device_};
   MemoryFileSystem fs_;
   int last_count_ = 0;
   std::string raw_;  // the last run's log, colour codes and bells included

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/test_screen.h"
 #include "platform/key_words.h"
 #include "platform/memory_screen_device.h"
 
@@ -16,13 +17,12 @@ namespace {
 class PassProgress : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(&screen);
-    console_set_tap(&tap);
+    console_.console.set_tap(&tap);
     std::strcpy(ProgressSpinner, "/\b");
   }
-  void TearDown() override { console_set_tap(nullptr); }
 
   MemoryScreenDevice screen;
+  testing::CurrentConsole console_{&screen};
   std::string tap;
 };
 

@@ -70,7 +70,7 @@ int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& 
   // The banner comes first, before the help text; its first byte also
   // initialises the console, which gives the screen size.
   showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
-  state.geometry = ComputeListGeometry(ScreenInfo.cols, ScreenInfo.rows);
+  state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
   state.CurrentPage = 1;
   RecordHostState(state, fs, env);
   if (int rc = HandleSwitches(state, argc, argv); rc != ContinueStartup) return rc;

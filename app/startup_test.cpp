@@ -8,6 +8,7 @@
 #include "app/path_parts.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/test_screen.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -25,19 +26,17 @@ std::string Using(const std::string& name) {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_attach(&device_);
-    console_set_tap(&tap_);
+    console_.console.set_tap(&tap_);
     env_.program = "/opt/Sound/sonapick";
     fs_.change_directory("/home/user/mods");
   }
-  void TearDown() override { console_set_tap(nullptr); }
-
   int Start(std::vector<const char*> args) {
     args.insert(args.begin(), "sonapick");
     return StartUp(state_, static_cast<int>(args.size()), args.data(), fs_, env_);
   }
 
   MemoryScreenDevice device_;
+  testing::CurrentConsole console_{&device_};
   std::string tap_;
   MemoryFileSystem fs_;
   MemoryEnvironment env_;
@@ -174,14 +173,13 @@ TEST_F(StartupTest, GeometryFromTheScreenTheBannerOpened) {
   // The banner's first byte initialises the console, which reads the screen
   // size; the geometry is taken after it, before the switches are looked at.
   MemoryScreenDevice wide(132, 43);
-  console_attach(&wide);
+  testing::CurrentConsole on_wide(&wide);
   state_.CurrentPage = 7;
   EXPECT_EQ(Start({"-h"}), 0);
   const ListGeometry& got = state_.geometry;
   EXPECT_EQ(std::vector<int>({got.Width, got.Left, got.Right, got.Bottom, got.RowsPerPage}),
             std::vector<int>({93, 20, 112, 39, 34}));
   EXPECT_EQ(state_.CurrentPage, 1);
-  console_attach(&device_);
 }
 
 TEST(ListGeometry, FollowsTheScreenSize) {

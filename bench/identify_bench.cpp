@@ -98,7 +98,6 @@ Image MakeFile(int kind, int n) {
 
 struct Collection {
   Collection() {
-    console_attach(&screen);
     root = std::filesystem::temp_directory_path() / "sonapick_identify_bench";
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
@@ -124,6 +123,8 @@ struct Collection {
   ~Collection() { std::filesystem::remove_all(root); }
 
   MemoryScreenDevice screen;
+  Console console{&screen};
+  ConsoleScope current{console};
   PosixFileSystem fs;
   Catalogue catalogue;
   std::filesystem::path root;

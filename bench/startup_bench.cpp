@@ -96,7 +96,8 @@ bool Prepare(PosixFileSystem& files) {
 // (a) The first run: no data file yet.
 void BM_FirstRun(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
-  console_attach(&device);
+  Console console(&device);
+  ConsoleScope current(console);
   Collection& c = TheCollection();
   PosixFileSystem files;
   for (auto _ : state) {
@@ -111,7 +112,8 @@ BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What dominates (a): the identification pass alone over the same records.
 void BM_FirstRunPassAlone(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
-  console_attach(&device);
+  Console console(&device);
+  ConsoleScope current(console);
   Collection& c = TheCollection();
   PosixFileSystem files;
   Catalogue catalogue;
@@ -130,7 +132,8 @@ BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 // (b) A start that reuses the data file.
 void BM_Reuse(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
-  console_attach(&device);
+  Console console(&device);
+  ConsoleScope current(console);
   PosixFileSystem files;
   Collection& c = TheCollection();
   fs::remove(c.data_file());
@@ -148,7 +151,8 @@ void BM_ReuseFloor(benchmark::State& state) {
   fs::remove(c.data_file());
   {
     MemoryScreenDevice device(80, 25);
-    console_attach(&device);
+    Console console(&device);
+    ConsoleScope current(console);
     Prepare(files);
   }
   std::vector<char> buffer(1 << 20);

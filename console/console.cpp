@@ -1,73 +1,81 @@
-// The process-wide console: one driver, one interpreter, the tap, and the
-// exit hook that leaves the hardware cursor where the driver's cursor was.
+// The console value, the current console, and the conio-style layer over it.
 #include "console/console.h"
 
 #include <cstdlib>
 
-#include "console/screen.h"
-#include "console/term_emulator.h"
-#include "platform/memory_screen_device.h"
-
 namespace sonapick {
-
-ScreenInfoType ScreenInfo;
-
 namespace {
 
-void after_consoleinit();
-
-Screen& make_screen() {
-  static Screen screen;
-  screen.publish_to(&ScreenInfo, after_consoleinit);
-  return screen;
-}
-
-Screen& the_screen() {
-  static Screen& screen = make_screen();
-  return screen;
-}
-
-TermEmulator& the_emulator() {
-  static TermEmulator emulator(the_screen());
-  return emulator;
-}
-
-std::string* tap = nullptr;
-// Whether the exit hook may call the device: an in-memory test device is
-// usually gone by the time the process ends, and has no cursor to leave.
-bool sync_at_exit = false;
+// The console whose cursor the program's end leaves in place, if any.
+Console* exit_console = nullptr;
 
 void screendone_at_exit() {
-  if (sync_at_exit) the_screen().screendone();
+  if (exit_console) exit_console->screen().screendone();
 }
 
-void after_consoleinit() {
+// Current when no scope made another one current: a screen that shows
+// nothing, so that output before any set-up goes nowhere instead of crashing.
+Console& fallback_console() {
+  static Console& console = *new Console();
+  return console;
+}
+
+Console* current = nullptr;
+
+}  // namespace
+
+Console::Console(ScreenDevice* device) : interpreter_(screen_) {
+  screen_.attach(device);
+}
+
+Console::~Console() {
+  if (exit_console == this) exit_console = nullptr;
+}
+
+void Console::putch(int c) {
+  if (screen_.needs_init()) screen_.consoleinit();
+  if (tap_) tap_->push_back(static_cast<char>(c));
+  interpreter_.put(static_cast<uint8_t>(c));
+}
+
+int Console::cputs(const char* s) {
+  if (s) {
+    while (*s) putch(static_cast<uint8_t>(*s++));
+  }
+  screen_.synccursor();
+  return 0;
+}
+
+void Console::leave_cursor_at_exit() {
   static bool registered = false;
   if (!registered) {
     registered = true;
     std::atexit(screendone_at_exit);
   }
+  exit_console = this;
 }
 
+ConsoleScope::ConsoleScope(Console& console) : previous_(current) {
+  current = &console;
+}
+
+ConsoleScope::~ConsoleScope() {
+  current = previous_;
+}
+
+Console& current_console() {
+  return current ? *current : fallback_console();
+}
+
+const ScreenInfoType& ScreenInfo() {
+  return current_console().info();
+}
+
+namespace {
+Screen& the_screen() {
+  return current_console().screen();
+}
 }  // namespace
-
-void console_attach(ScreenDevice* device) {
-  the_screen().attach(device);
-  the_emulator().reset();
-  sync_at_exit = device && !dynamic_cast<MemoryScreenDevice*>(device);
-}
-
-void console_set_tap(std::string* t) {
-  tap = t;
-}
-
-const Cell* console_cells() {
-  return the_screen().cells();
-}
-
-void console_use_cells(Cell* cells, std::size_t count) {
-  the_screen().use_cells(cells, count);
-}
 
 void consoleinit() {
   the_screen().consoleinit();
@@ -146,18 +154,11 @@ uint16_t pollkey() {
 }
 
 void putch(int c) {
-  Screen& s = the_screen();
-  if (s.needs_init()) s.consoleinit();
-  if (tap) tap->push_back(static_cast<char>(c));
-  the_emulator().put(static_cast<uint8_t>(c));
+  current_console().putch(c);
 }
 
 int cputs(const char* s) {
-  if (s) {
-    while (*s) putch(static_cast<uint8_t>(*s++));
-  }
-  synccursor();
-  return 0;
+  return current_console().cputs(s);
 }
 
 }  // namespace sonapick

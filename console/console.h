@@ -1,36 +1,81 @@
-// The process-wide console, in the conio manner: one screen driver and one
-// control-code interpreter for the whole program. The app attaches the
-// terminal device once at start; tests attach a MemoryScreenDevice.
+// The console: one text screen driver, one control-code interpreter and the
+// print functions over them, as one value that a program creates once (on
+// the terminal) and hands down, and that a test creates on a memory screen.
+//
+// The conio-style free functions below (gotoxy, cputs, ...) act on the
+// current console, the one made current by the innermost ConsoleScope (or,
+// without one, a console on a screen that shows nothing). They are the thin
+// layer for the code that mirrors the console library's interface; new code
+// takes a Console&.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "console/screen.h"
+#include "console/term_emulator.h"
 #include "platform/screen_device.h"
 
 namespace sonapick {
 
-// Copy of the screen geometry that the rest of the program reads; refreshed
-// by every consoleinit.
-struct ScreenInfoType {
-  int16_t cols = 80;
-  int16_t rows = 25;
-};
-extern ScreenInfoType ScreenInfo;
+class Console {
+ public:
+  // A console on device; null stands for an 80x25 screen that shows nothing
+  // and has no keys. The screen is initialised by the first byte printed
+  // (or consoleinit).
+  explicit Console(ScreenDevice* device = nullptr);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
-// Selects the device that the console draws on and reads keys from, and puts
-// the console back to its program-start state (NeedsInit set, interpreter
-// idle). Must be called before any output.
-void console_attach(ScreenDevice* device);
-// Test support: while set, every byte handed to putch is also appended here.
-void console_set_tap(std::string* tap);
-// The driver's cells (ScreenInfo.cols x ScreenInfo.rows, row by row).
-const Cell* console_cells();
-// Test support: after console_attach, the driver draws in these cells instead
-// of its own when they are enough for the geometry at the next initialisation
-// (the fuzzer surrounds them with guard cells).
-void console_use_cells(Cell* cells, std::size_t count);
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  TermEmulator& interpreter() { return interpreter_; }
+  // The geometry found by the last initialisation.
+  const ScreenInfoType& info() const { return screen_.info(); }
+  const Cell* cells() const { return screen_.cells(); }
+
+  // One byte through the interpreter (the first one initialises the screen).
+  void putch(int c);
+  // The bytes of s through putch, then the hardware cursor follows.
+  int cputs(const char* s);
+  // Formats into a 512-byte buffer (longer text is cut) and prints it.
+  int cprintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  int vcprintf(const char* fmt, va_list args);
+  void showbanner(const char* shortName, const char* longTitle, const char* version,
+                  const char* year, const char* author);
+
+  // While set, every byte handed to putch is also appended here.
+  void set_tap(std::string* tap) { tap_ = tap; }
+  // At the program's end (std::exit or a return from main), leave the
+  // device's cursor where the driver's cursor is, as the console library
+  // does on leaving. For the console that owns the real terminal.
+  void leave_cursor_at_exit();
+
+ private:
+  Screen screen_;
+  TermEmulator interpreter_;
+  std::string* tap_ = nullptr;
+};
+
+// Makes console the current one while the scope lives; the one before it is
+// current again afterwards.
+class ConsoleScope {
+ public:
+  explicit ConsoleScope(Console& console);
+  ~ConsoleScope();
+  ConsoleScope(const ConsoleScope&) = delete;
+  ConsoleScope& operator=(const ConsoleScope&) = delete;
+
+ private:
+  Console* previous_;
+};
+
+Console& current_console();
+// The current console's geometry, refreshed by every consoleinit.
+const ScreenInfoType& ScreenInfo();
 
 // Screen driver. Coordinates 1-based unless noted.
 void consoleinit();

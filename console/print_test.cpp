@@ -14,8 +14,8 @@ TEST_F(ConsoleTest, FirstPutchInitialisesWithDeviceGeometry) {
   attach(12, 3);
   device().start_cursor = {2, 1};
   putch('A');
-  EXPECT_EQ(ScreenInfo.cols, 12);
-  EXPECT_EQ(ScreenInfo.rows, 3);
+  EXPECT_EQ(ScreenInfo().cols, 12);
+  EXPECT_EQ(ScreenInfo().rows, 3);
   EXPECT_EQ(cell(2, 1), (Cell{'A', 0x07}));
   EXPECT_EQ(wherex(), 4);
   EXPECT_EQ(wherey(), 2);
@@ -23,7 +23,7 @@ TEST_F(ConsoleTest, FirstPutchInitialisesWithDeviceGeometry) {
 
 TEST_F(ConsoleTest, MessageCodesColourLinesAndBell) {
   std::string tap;
-  console_set_tap(&tap);
+  set_tap(&tap);
   std::string message = ATTR_84 "Err" CC_BEL CC_LF ATTR_8F "ok";
   EXPECT_EQ(cputs(message.c_str()), 0);
   EXPECT_EQ(tap, message);
@@ -34,7 +34,7 @@ TEST_F(ConsoleTest, MessageCodesColourLinesAndBell) {
   // cputs ends at a sync point: the device shows the cursor after "ok".
   EXPECT_EQ(device().shown_cursor.x, 2);
   EXPECT_EQ(device().shown_cursor.y, 1);
-  EXPECT_EQ(device().shown, std::vector<Cell>(console_cells(), console_cells() + 40));
+  EXPECT_EQ(device().shown, std::vector<Cell>(cells(), cells() + 40));
 }
 
 TEST_F(ConsoleTest, FormFeedClearsInTheCurrentAttributeThenResets) {
@@ -64,7 +64,7 @@ TEST_F(ConsoleTest, CprintfFormatsAndCountsCodeBytes) {
 TEST_F(ConsoleTest, CprintfCutsLongTextAtTheBuffer) {
   attach(80, 25);
   std::string tap;
-  console_set_tap(&tap);
+  set_tap(&tap);
   std::string long_text(700, 'x');
   EXPECT_EQ(cprintf("%s", long_text.c_str()), 511);
   EXPECT_EQ(tap, std::string(511, 'x'));
@@ -78,18 +78,18 @@ TEST_F(ConsoleTest, SequenceSplitAcrossCallsCompletes) {
   EXPECT_EQ(cell(0, 0), (Cell{'A', 0x0C}));
 }
 
-TEST_F(ConsoleTest, AttachStartsAfresh) {
+TEST_F(ConsoleTest, NewConsoleStartsAfresh) {
   cputs(
       "\x16\x01\x1E"
       "\x0E"
       "\x1b[3;3H\x1b[s"
       "\x16\x01");  // ends inside ^V ^A
   attach(10, 4);
-  EXPECT_EQ(ScreenInfo.cols, 10);
   cputs(
       "A\x0F"
       "B\x1b[u"
       "C");
+  EXPECT_EQ(ScreenInfo().cols, 10);
   EXPECT_EQ(cell(0, 0), (Cell{'C', 0x00}));  // not taken as an attribute; SavedCursor (1, 1)
   EXPECT_EQ(cell(1, 0), (Cell{'B', 0x00}));  // SavedAttr back to 0
 }
@@ -97,11 +97,11 @@ TEST_F(ConsoleTest, AttachStartsAfresh) {
 TEST_F(ConsoleTest, TextmodePublishesTheNewGeometry) {
   init();
   textmode(0x55);
-  EXPECT_EQ(ScreenInfo.cols, 132);
-  EXPECT_EQ(ScreenInfo.rows, 25);
+  EXPECT_EQ(ScreenInfo().cols, 132);
+  EXPECT_EQ(ScreenInfo().rows, 25);
   gotoxy(132, 25);
   rawputch('x');
-  EXPECT_EQ(console_cells()[24 * 132 - 1].ch, 'x');  // scrolled up from the bottom-right cell
+  EXPECT_EQ(cells()[24 * 132 - 1].ch, 'x');  // scrolled up from the bottom-right cell
 }
 
 TEST_F(ConsoleTest, BannerLines) {

@@ -39,8 +39,8 @@ void check(const std::vector<Cell>& storage, std::size_t cells, const ScreenSize
     if (!(storage[i] == kCanary) || !(storage[kGuard + cells + i] == kCanary)) std::abort();
   }
   if (wherex() < 1 || wherex() > size.cols || wherey() < 1 || wherey() > size.rows) std::abort();
-  if (ScreenInfo.cols != size.cols || ScreenInfo.rows != size.rows) std::abort();
-  if (console_cells() != storage.data() + kGuard) std::abort();
+  if (ScreenInfo().cols != size.cols || ScreenInfo().rows != size.rows) std::abort();
+  if (current_console().cells() != storage.data() + kGuard) std::abort();
 }
 
 // Arguments as a caller might pass them, off the screen included.
@@ -128,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   device.start_cursor = {screen.cols - 1, screen.rows - 1};
   std::size_t cells = static_cast<std::size_t>(screen.cols) * screen.rows;
   std::vector<Cell> storage(cells + 2 * kGuard, kCanary);
-  console_attach(&device);
-  console_use_cells(storage.data() + kGuard, cells);
+  Console console(&device);
+  ConsoleScope current(console);
+  console.screen().use_cells(storage.data() + kGuard, cells);
   consoleinit();
   check(storage, cells, screen);
 
@@ -145,6 +146,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       device.shown_cursor.y < 0 || device.shown_cursor.y >= screen.rows) {
     std::abort();
   }
-  console_attach(nullptr);
   return 0;
 }

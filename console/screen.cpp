@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/key_words.h"
+
 namespace sonapick {
 namespace {
 
@@ -15,7 +17,7 @@ class NullScreenDevice : public ScreenDevice {
   void show(const Cell*, int, int, int, int) override {}
   void bell() override {}
   uint16_t poll_key() override { return 0; }
-  uint16_t wait_key() override { return 0x011B; }
+  uint16_t wait_key() override { return keys::kEsc; }
 };
 
 NullScreenDevice null_device;
@@ -56,10 +58,9 @@ void Screen::use_cells(Cell* cells, std::size_t count) {
 void Screen::consoleinit() {
   screeninit();
   textattr(7);
-  info_->cols = static_cast<int16_t>(cols_);
-  info_->rows = static_cast<int16_t>(rows_);
+  info_.cols = static_cast<int16_t>(cols_);
+  info_.rows = static_cast<int16_t>(rows_);
   needs_init_ = false;
-  if (after_init_) after_init_();
 }
 
 int Screen::screeninit() {

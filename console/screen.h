@@ -14,10 +14,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/console.h"
 #include "platform/screen_device.h"
 
 namespace sonapick {
+
+// The screen geometry as the rest of the program reads it; refreshed by
+// every consoleinit.
+struct ScreenInfoType {
+  int16_t cols = 80;
+  int16_t rows = 25;
+};
 
 class Screen {
  public:
@@ -30,13 +36,6 @@ class Screen {
   // Test support: draw in these cells instead of the driver's own when they
   // are enough for the geometry found at the next screeninit.
   void use_cells(Cell* cells, std::size_t count);
-  // Where consoleinit publishes the geometry (the process-wide ScreenInfo),
-  // and a function it runs afterwards (the process-wide exit hook).
-  void publish_to(ScreenInfoType* info, void (*after_init)()) {
-    info_ = info;
-    after_init_ = after_init;
-  }
-
   void consoleinit();
   int screeninit();
   void screendone();
@@ -71,6 +70,8 @@ class Screen {
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   const Cell* cells() const { return cells_; }
+  // The geometry as of the last consoleinit.
+  const ScreenInfoType& info() const { return info_; }
   // The device of the last attach, or null.
   ScreenDevice* device() const { return attached_; }
 
@@ -100,9 +101,7 @@ class Screen {
   bool insert_mode_ = false;
   bool initialised_ = false;
   bool needs_init_ = true;
-  ScreenInfoType own_info_;
-  ScreenInfoType* info_ = &own_info_;
-  void (*after_init_)() = nullptr;
+  ScreenInfoType info_;
 };
 
 }  // namespace sonapick

@@ -1,9 +1,10 @@
-// Test helpers: a console attached to a small in-memory screen, and readable
-// dumps of its rows (text, and attributes as hex digits).
+// Test helpers: a console of the test's own on a small in-memory screen, and
+// readable dumps of its rows (text, and attributes as hex digits).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,18 +40,30 @@ inline std::vector<std::string> screen_text(const Cell* cells, int cols, int row
   return out;
 }
 
-// The process-wide console on a fresh cols x rows memory screen.
+// A console on a device, current while this lives.
+struct CurrentConsole {
+  explicit CurrentConsole(ScreenDevice* device) : console(device), scope(console) {}
+  Console console;
+  ConsoleScope scope;
+};
+
+// A console of its own on a fresh cols x rows memory screen, current for the
+// test.
 class ConsoleTest : public ::testing::Test {
  protected:
   void attach(int cols, int rows) {
+    current_.reset();
     device_ = std::make_unique<MemoryScreenDevice>(cols, rows);
-    console_attach(device_.get());
+    current_ = std::make_unique<CurrentConsole>(device_.get());
   }
   void SetUp() override { attach(10, 4); }
   void TearDown() override {
-    console_set_tap(nullptr);
-    console_attach(nullptr);
+    current_.reset();
+    device_.reset();
   }
+  Console& console() { return current_->console; }
+  void set_tap(std::string* tap) { console().set_tap(tap); }
+  const Cell* cells() { return console().cells(); }
   // Feeds bytes through putch, initialising the console on the first one.
   void feed(const std::string& bytes) {
     for (char c : bytes) putch(static_cast<uint8_t>(c));
@@ -58,13 +71,16 @@ class ConsoleTest : public ::testing::Test {
   // Initialises the console without printing anything.
   void init() { consoleinit(); }
   std::vector<std::string> text() const {
-    return screen_text(console_cells(), ScreenInfo.cols, ScreenInfo.rows);
+    return screen_text(current_->console.cells(), ScreenInfo().cols, ScreenInfo().rows);
   }
-  std::string attrs(int y) const { return row_attrs(console_cells(), ScreenInfo.cols, y); }
-  Cell cell(int x, int y) const { return console_cells()[y * ScreenInfo.cols + x]; }
+  std::string attrs(int y) const {
+    return row_attrs(current_->console.cells(), ScreenInfo().cols, y);
+  }
+  Cell cell(int x, int y) const { return current_->console.cells()[y * ScreenInfo().cols + x]; }
   MemoryScreenDevice& device() { return *device_; }
 
   std::unique_ptr<MemoryScreenDevice> device_;
+  std::unique_ptr<CurrentConsole> current_;
 };
 
 }  // namespace sonapick::testing
