@@ -195,7 +195,6 @@ class ConfigurationReader {
     remove_trailing_separator(dir);
     if (int rc = CheckLength(dir, MaxPathLength)) return rc;
     config_.Dirs.push_back(dir);
-    config_.ConfiguredDirs.push_back(std::move(dir));
     return 0;
   }
 
@@ -230,8 +229,8 @@ int LookupKeyword(std::string_view word) {
   return kNoKeyword;
 }
 
-int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
-                      const std::string& file_name) {
+ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
+                             const std::string& file_name) {
   std::unique_ptr<File> file = fs.open_read(file_name);
   if (!file) {
     // In pieces, not through cprintf's 512-byte buffer: the fallback beside
@@ -261,7 +260,6 @@ int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
 
   if (config.Dirs.empty()) {
     config.Dirs.push_back(".");
-    config.ConfiguredDirs.push_back(".");
   }
   if (config.Player.empty()) {
     cputs(ATTR_84 CC_BEL "No Default Player Defined!" CC_LF);
@@ -271,7 +269,7 @@ int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
     cputs(ATTR_84 CC_BEL "No File Masks Defined!" CC_LF);
     return 255;
   }
-  return 0;
+  return GoOn;
 }
 
 }  // namespace sonapick

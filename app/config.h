@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "app/configuration.h"
+#include "app/program_end.h"
 #include "platform/file_system.h"
 
 namespace sonapick {
@@ -56,9 +57,10 @@ inline constexpr std::array<std::string_view, 13> KeywordTable = {
 // case ignored), or 0.
 int LookupKeyword(std::string_view word);
 
-// Reads the configuration file into config, which holds the defaults. Gives
-// 0 when the configuration is complete, or 255 after printing why not.
-int ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
-                      const std::string& file_name);
+// Reads the configuration file into config, which holds the defaults. Goes
+// on when the configuration is complete, or ends with 255 after printing why
+// not.
+ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
+                             const std::string& file_name);
 
 }  // namespace sonapick

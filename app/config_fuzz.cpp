@@ -17,11 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryEnvironment env;
   env.variables = {{"PLAYER", "/usr/bin/mp"}, {"TMP", "/tmp/"}, {"LONG", std::string(200, 'x')}};
   Configuration config;
-  int rc = ReadConfiguration(config, fs, env, "/F.CFG");
+  int rc = ReadConfiguration(config, fs, env, "/F.CFG").value_or(0);
   if (rc != 0 && rc != 255) __builtin_trap();
   if (rc == 0 && (config.Player.empty() || config.Masks.empty() || config.Dirs.empty() ||
-                  config.Masks.size() > MaxMasks || config.Dirs.size() > MaxDirs ||
-                  config.Dirs != config.ConfiguredDirs))
+                  config.Masks.size() > MaxMasks || config.Dirs.size() > MaxDirs))
     __builtin_trap();
   return 0;
 }

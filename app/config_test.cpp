@@ -40,11 +40,11 @@ std::string Describe(const Configuration& c) {
     if (!c.PlayerTable[i].player.empty() || !c.PlayerTable[i].options.empty())
       out += "PlayerTable[" + std::to_string(i) + "] " + text(c.PlayerTable[i].player) + " " +
              text(c.PlayerTable[i].options) + "\n";
-  out += "Masks " + list(c.Masks) + "\nDirs " + list(c.Dirs) + "\nConfiguredDirs " +
-         list(c.ConfiguredDirs) + "\nSwapDir " + text(c.SwapDir) + "\nSpawnDir " +
-         std::to_string(c.SpawnDir) + "\nVMode " + std::to_string(c.VMode) + "\nShellVMode " +
-         std::to_string(c.ShellVMode) + "\nDOSVMode " + std::to_string(c.DOSVMode) + "\nDataFile " +
-         text(c.DataFile) + " given " + std::to_string(c.DataFileGiven) + "\n";
+  out += "Masks " + list(c.Masks) + "\nDirs " + list(c.Dirs) + "\nSwapDir " + text(c.SwapDir) +
+         "\nSpawnDir " + std::to_string(c.SpawnDir) + "\nVMode " + std::to_string(c.VMode) +
+         "\nShellVMode " + std::to_string(c.ShellVMode) + "\nDOSVMode " +
+         std::to_string(c.DOSVMode) + "\nDataFile " + text(c.DataFile) + " given " +
+         std::to_string(c.DataFileGiven) + "\n";
   return out;
 }
 
@@ -52,9 +52,10 @@ class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { console_.console.set_tap(&tap_); }
 
+  // 0 when the configuration is complete, else the exit code.
   int Read(std::string_view text) {
     fs_.add_file("/CFG/TEST.CFG", text);
-    return ReadConfiguration(config_, fs_, env_, "/cfg/test.cfg");
+    return ReadConfiguration(config_, fs_, env_, "/cfg/test.cfg").value_or(0);
   }
 
   MemoryScreenDevice device_;
@@ -72,7 +73,6 @@ Configuration MinimumConfiguration() {
   c.Player = "P";
   c.Masks = {"*.MOD"};
   c.Dirs = {"."};
-  c.ConfiguredDirs = {"."};
   return c;
 }
 
@@ -118,7 +118,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
       {"Dir and DefDir fill one list in file order, losing one trailing /",
        "Dir /mods/\nDefDir /s3m//\nDir /\nDir\nDir rel\n",
        [](Configuration& c) {
-         c.Dirs = c.ConfiguredDirs = {"/mods", "/s3m/", "", "", "rel"};
+         c.Dirs = {"/mods", "/s3m/", "", "", "rel"};
        }},
       {"fifteen directories at most",
        [] {
@@ -130,7 +130,6 @@ TEST_F(ConfigTest, AppliesEachLine) {
        [](Configuration& c) {
          c.Dirs.clear();
          for (int i = 1; i <= 15; ++i) c.Dirs.push_back("/d" + std::to_string(i));
-         c.ConfiguredDirs = c.Dirs;
        }},
       {"video modes: hex, octal, decimal", "VMode 0x13\nShellVMode 010\nDOSVMode 3\n",
        [](Configuration& c) {
@@ -164,7 +163,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
          c.Player = "PQ x";
        }},
       {"comments start a line; ';' elsewhere is text", "   ; Player X\n;Mask *.XM\nDir /x ; note\n",
-       [](Configuration& c) { c.Dirs = c.ConfiguredDirs = {"/x ; note"}; }},
+       [](Configuration& c) { c.Dirs = {"/x ; note"}; }},
       {"SpawnDir with anything, ListFile with anything, unknown keywords",
        "SpawnDir off\nListFile X\nColour blue\n\n   \n",
        [](Configuration& c) { c.SpawnDir = true; }},
@@ -177,37 +176,37 @@ TEST_F(ConfigTest, AppliesEachLine) {
        [](Configuration& c) {
          c.Opts = "%X";
          c.Masks.push_back("%Y");
-         c.Dirs = c.ConfiguredDirs = {"%Z"};
+         c.Dirs = {"%Z"};
          c.DataFile = "%W";
          c.DataFileGiven = true;
        }},
       {"a line of 239 characters is one line", long_mask + "\nDir /next\n",
        [&](Configuration& c) {
          c.Masks.push_back(std::string(234, 'A'));
-         c.Dirs = c.ConfiguredDirs = {"/next"};
+         c.Dirs = {"/next"};
        }},
       {"a longer line is read in pieces of 239", long_mask + "Dir /second piece\n",
        [&](Configuration& c) {
          c.Masks.push_back(std::string(234, 'A'));
-         c.Dirs = c.ConfiguredDirs = {"/second piece"};
+         c.Dirs = {"/second piece"};
        }},
       {"CR LF line ends", "Opts -x\r\nDir /y/\r\n",
        [](Configuration& c) {
          c.Opts = "-x";
-         c.Dirs = c.ConfiguredDirs = {"/y"};
+         c.Dirs = {"/y"};
        }},
       {"no line end at the end", "Opts -last", [](Configuration& c) { c.Opts = "-last"; }},
       {"a NUL ends the line's text", std::string("Opts -a\0-b\nDir /d\n", 18),
        [](Configuration& c) {
          c.Opts = "-a";
-         c.Dirs = c.ConfiguredDirs = {"/d"};
+         c.Dirs = {"/d"};
        }},
       {"values at their capacity",
        "Opts " + std::string(79, 'o') + "\nDir /" + std::string(142, 'd') + "/\nPlayer =2 " +
            std::string(143, 'p') + "\n",
        [](Configuration& c) {
          c.Opts = std::string(79, 'o');
-         c.Dirs = c.ConfiguredDirs = {"/" + std::string(142, 'd')};
+         c.Dirs = {"/" + std::string(142, 'd')};
          c.PlayerTable[2].player = std::string(143, 'p');
        }},
   };
@@ -231,7 +230,7 @@ TEST_F(ConfigTest, EnvironmentForm) {
   want.PlayerTable[4].player = "s3m";  // the name runs to the end, blanks included
   want.SwapDir = "/tmp";
   want.Masks = {"*"};
-  want.Dirs = want.ConfiguredDirs = {"."};
+  want.Dirs = {"."};
   EXPECT_EQ(Describe(config_), Describe(want));
 }
 

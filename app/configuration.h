@@ -7,28 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "launch/player_settings.h"
+
 namespace sonapick {
 
-inline constexpr uint16_t VideoModeNotSet = 0xFFFF;
 inline constexpr size_t MaxMasks = 15;
 inline constexpr size_t MaxDirs = 15;
-inline constexpr size_t PlayerTableSize = 32;
 // Capacities of the texts, without their terminator.
 inline constexpr size_t MaxPathLength = 143;
 inline constexpr size_t MaxOptionsLength = 79;
-
-struct PlayerEntry {
-  std::string player;  // empty: no player of its own for this format
-  std::string options;
-};
 
 struct Configuration {
   std::string Player;
   std::string Opts;
   std::array<PlayerEntry, PlayerTableSize> PlayerTable;
-  std::vector<std::string> Masks;           // at most MaxMasks
-  std::vector<std::string> Dirs;            // at most MaxDirs, no trailing "/"
-  std::vector<std::string> ConfiguredDirs;  // Dirs as configured
+  std::vector<std::string> Masks;  // at most MaxMasks
+  std::vector<std::string> Dirs;   // at most MaxDirs, no trailing "/"
   std::string SwapDir;
   bool SpawnDir = false;
   uint16_t VMode = VideoModeNotSet;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   host.files = &files;
   host.environment = &environment;
   host.processes = &processes;
+  host.full_screen = &terminal;
 
-  return RunProgram(argc, argv, host);
+  return RunProgram(argc, argv, console, host);
 }

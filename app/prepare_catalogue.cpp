@@ -62,13 +62,14 @@ std::string Pattern(const std::string& dir, const std::string& mask) {
 }
 
 // Counts the files that a rebuild would catalogue, opening none of them.
-int CountFiles(FileSystem& fs, const Configuration& config) {
+int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
+               const std::vector<std::string>& masks) {
   int count = 0;
   MatchingFiles files(fs);
   std::string name;
-  for (size_t k = 0; k < config.Dirs.size() && count < MaxRecords; ++k) {
-    for (size_t m = 0; m < config.Masks.size() && count < MaxRecords; ++m) {
-      const std::string pattern = Pattern(config.Dirs[k], config.Masks[m]);
+  for (size_t k = 0; k < dirs.size() && count < MaxRecords; ++k) {
+    for (size_t m = 0; m < masks.size() && count < MaxRecords; ++m) {
+      const std::string pattern = Pattern(dirs[k], masks[m]);
       for (bool first = true; count < MaxRecords && files.NextMatchingFile(pattern, name, first);
            first = false)
         ++count;
@@ -103,11 +104,63 @@ void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& cat
   }
 }
 
-// After a pass over the file information: sort and save, unless the user
-// stopped the pass.
-std::optional<int> Finish(PassResult pass_result, StartupState& state, Catalogue& catalogue,
-                          FileSystem& fs, const std::string& data_path) {
-  if (pass_result == PassResult::Stopped) {
+// The data file: its host path, and its name as the log shows it.
+struct DataFileName {
+  std::string path;
+  std::string shown;
+};
+
+// The DataFile line's file, else one beside the configuration file bearing
+// its base name ("%s%s%s.DAT").
+DataFileName ChooseDataFile(const StartupState& state) {
+  std::string name = state.config.DataFile;
+  if (!state.config.DataFileGiven) {
+    PathParts parts = SplitPath(state.ConfigFileName);
+    name = parts.drive + parts.dir + parts.name + ".DAT";
+  }
+  return {name, name};
+}
+
+// The first reading of an existing data file, checked against the
+// configuration and the disk. Gives the reading's status; sets ForcedRebuild
+// when the file cannot be reused.
+DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
+                             DataFileName& data) {
+  if (!fileexists(fs, data.path.c_str())) return DataFileStatus::Refused;
+  // The name is shown in upper case once the file was found, but the file is
+  // read, deleted and written again under its own host name: on a
+  // case-sensitive host a rebuild would otherwise rename it.
+  if (std::optional<std::string> host = fs.resolve(data.path)) data.path = *host;
+  data.shown = dos_upper(data.shown);
+  cprintf(kUsingDataFile, utf8_to_cp437(data.shown).c_str());
+  const DataFileStatus status =
+      ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, true).status;
+  if (status == DataFileStatus::Refused) {
+    state.ForcedRebuild = true;
+  } else if (!state.ForcedRebuild) {
+    if (prepared.Dirs.size() != state.config.Dirs.size()) {
+      cputs(kDirCountDiffers);
+      cputs(kForcingRebuild);
+      state.ForcedRebuild = true;
+    } else {
+      cputs(kCheckingFileCount);
+      if (CountFiles(fs, prepared.Dirs, state.config.Masks) != prepared.catalogue.RecordCount) {
+        cputs(kFileCountDiffers);
+        cputs(kForcingRebuild);
+        state.ForcedRebuild = true;
+      }
+    }
+  }
+  return status;
+}
+
+// The identification pass, then sorting and saving, unless the user stopped
+// the pass with Esc.
+ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
+                               const DataFileName& data) {
+  Catalogue& catalogue = prepared.catalogue;
+  if (ReadFileInformation(catalogue, prepared.Dirs, fs, PassProgressOnConsole) ==
+      PassResult::Stopped) {
     cputs(kProgramAborted);
     return 0;
   }
@@ -116,8 +169,62 @@ std::optional<int> Finish(PassResult pass_result, StartupState& state, Catalogue
   cputs(kSorting);
   SortCatalogue(catalogue);
   // A data file that cannot be written costs only the next start's time.
-  WriteDataFile(catalogue, state.config.Dirs, fs, data_path);
-  return std::nullopt;
+  WriteDataFile(catalogue, prepared.Dirs, fs, data.path);
+  return GoOn;
+}
+
+// A new catalogue from the configured directories.
+ProgramEnd Rebuild(const Configuration& config, PreparedCatalogue& prepared, FileSystem& fs,
+                   const DataFileName& data) {
+  cprintf(kCreatingDataFile, utf8_to_cp437(data.shown).c_str());
+  prepared.Dirs = config.Dirs;
+  prepared.catalogue.ReleaseRecords();
+  prepared.catalogue.ResetViews();
+  ScanDirectories(fs, config, prepared.catalogue);
+  if (prepared.catalogue.RecordCount == 0) {
+    cputs(kNoFilesFound);
+    return 255;
+  }
+  cputs(kReadingInformation);
+  return IdentifySortAndSave(prepared, fs, data);
+}
+
+// The catalogue from a second reading of the data file when it passed the
+// checks; otherwise the data file is deleted and the catalogue rebuilt.
+ProgramEnd ReuseOrRebuild(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
+                          const DataFileName& data) {
+  for (;;) {
+    if (state.ForcedRebuild && fileexists(fs, data.path.c_str())) {
+      cprintf(kDeletingDataFile, utf8_to_cp437(data.shown).c_str());
+      fs.remove(data.path);
+    }
+    // A data file that could not be deleted is not read again: it is rebuilt.
+    if (state.ForcedRebuild || !fileexists(fs, data.path.c_str()))
+      return Rebuild(state.config, prepared, fs, data);
+    if (ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, false).status !=
+        DataFileStatus::Refused)
+      return GoOn;
+    state.ForcedRebuild = true;
+  }
+}
+
+// The browser's video mode, and the list geometry of its screen.
+void EnterBrowserVideoMode(StartupState& state) {
+  if (state.config.VMode == VideoModeNotSet) return;
+  textmode(static_cast<uint8_t>(state.config.VMode & 0xFF));
+  state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
+}
+
+// PlayerDir, the default player's directory, and the launcher, which keeps
+// nothing resident and may swap anywhere.
+void PreparePlayerAndLauncher(StartupState& state, Launcher& launcher) {
+  // The command keeps its letter case: on a case-sensitive host an
+  // upper-cased command line would run something else.
+  PathParts player = SplitPath(state.config.Player);
+  state.PlayerDir = player.drive + player.dir;
+  if (!state.PlayerDir.empty() && state.PlayerDir.back() == '/') state.PlayerDir.pop_back();
+  launcher.SetResidentSize(0);
+  launcher.Init(state.config.SwapDir, 0xFF);
 }
 
 }  // namespace
@@ -137,107 +244,21 @@ bool MatchingFiles::NextMatchingFile(std::string_view pattern, std::string& name
   return true;
 }
 
-std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, FileSystem& fs,
-                                    Launcher& launcher) {
-  Configuration& config = state.config;
-
-  // 1. The data file sits beside the configuration file by default.
-  if (!config.DataFileGiven) {
-    PathParts parts = SplitPath(state.ConfigFileName);
-    config.DataFile = parts.drive + parts.dir + parts.name + ".DAT";
-  }
-  // 2.
-  const size_t configured_dirs = config.ConfiguredDirs.size();
-
-  // 3. Check the data file against the configuration and the disk.
-  DataFileStatus first_reading = DataFileStatus::Refused;
-  // The name is shown in upper case once the file was found, but the file is
-  // read, deleted and written again under its own host name: on a
-  // case-sensitive host a rebuild would otherwise rename it.
-  std::string data_path = config.DataFile;
-  if (fileexists(fs, config.DataFile.c_str())) {
-    if (std::optional<std::string> host = fs.resolve(config.DataFile)) data_path = *host;
-    config.DataFile = dos_upper(config.DataFile);
-    cprintf(kUsingDataFile, utf8_to_cp437(config.DataFile).c_str());
-    first_reading = ReadAndReportDataFile(catalogue, config.Dirs, fs, data_path, true).status;
-    if (first_reading == DataFileStatus::Refused) {
-      state.ForcedRebuild = true;
-    } else if (!state.ForcedRebuild) {
-      if (config.Dirs.size() != configured_dirs) {
-        cputs(kDirCountDiffers);
-        config.Dirs = config.ConfiguredDirs;
-        cputs(kForcingRebuild);
-        state.ForcedRebuild = true;
-      } else {
-        cputs(kCheckingFileCount);
-        if (CountFiles(fs, config) != catalogue.RecordCount) {
-          cputs(kFileCountDiffers);
-          cputs(kForcingRebuild);
-          state.ForcedRebuild = true;
-        }
-      }
-    }
-  }
-
-  for (;;) {
-    // 4. A rebuild starts from no data file at all.
-    if (state.ForcedRebuild && fileexists(fs, data_path.c_str())) {
-      cprintf(kDeletingDataFile, utf8_to_cp437(config.DataFile).c_str());
-      fs.remove(data_path);
-    }
-    // 5. The data file passed every check: its second reading is the catalogue.
-    // (A data file that could not be deleted is not read again: it is rebuilt.)
-    if (!state.ForcedRebuild && fileexists(fs, data_path.c_str())) {
-      if (ReadAndReportDataFile(catalogue, config.Dirs, fs, data_path, false).status ==
-          DataFileStatus::Refused) {
-        state.ForcedRebuild = true;
-        continue;
-      }
-      break;
-    }
-    // 6. Rebuild from the configured directories.
-    cprintf(kCreatingDataFile, utf8_to_cp437(config.DataFile).c_str());
-    config.Dirs = config.ConfiguredDirs;
-    catalogue.ReleaseRecords();
-    catalogue.ResetViews();
-    ScanDirectories(fs, config, catalogue);
-    if (catalogue.RecordCount == 0) {
-      cputs(kNoFilesFound);
-      return 255;
-    }
-    // 7.
-    cputs(kReadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs, PassProgressOnConsole),
-                          state, catalogue, fs, data_path))
-      return end;
-    break;
-  }
-
-  // 8. An older structure, or the user's wish, has the information read again.
+ProgramEnd PrepareCatalogue(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
+                            Launcher& launcher) {
+  DataFileName data = ChooseDataFile(state);
+  const DataFileStatus first_reading = CheckDataFile(state, prepared, fs, data);
+  if (ProgramEnd end = ReuseOrRebuild(state, prepared, fs, data)) return end;
+  // An older structure, or the user's wish, has the information read again.
   if (first_reading == DataFileStatus::Converted || state.ForcedRescan) {
     if (!state.ForcedRescan) cputs(kNewStructure);
     cputs(kRereadingInformation);
-    if (auto end = Finish(ReadFileInformation(catalogue, config.Dirs, fs, PassProgressOnConsole),
-                          state, catalogue, fs, data_path))
-      return end;
+    if (ProgramEnd end = IdentifySortAndSave(prepared, fs, data)) return end;
   }
-
-  // 9. The browser's video mode.
-  if (config.VMode != VideoModeNotSet) {
-    textmode(static_cast<uint8_t>(config.VMode & 0xFF));
-    state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
-  }
-
-  // 10. The player's directory. The command keeps its letter case: on a
-  // case-sensitive host an upper-cased command line would run something else.
-  PathParts player = SplitPath(config.Player);
-  state.PlayerDir = player.drive + player.dir;
-  if (!state.PlayerDir.empty() && state.PlayerDir.back() == '/') state.PlayerDir.pop_back();
-
-  // 11. The launcher keeps nothing resident and may swap anywhere.
-  launcher.SetResidentSize(0);
-  launcher.Init(config.SwapDir, 0xFF);
-  return std::nullopt;
+  prepared.DataFilePath = data.path;
+  EnterBrowserVideoMode(state);
+  PreparePlayerAndLauncher(state, launcher);
+  return GoOn;
 }
 
 }  // namespace sonapick

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_end.h"
 #include "app/startup.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/prepared_catalogue.h"
 #include "launch/launcher.h"
 #include "platform/file_system.h"
 
@@ -28,10 +30,11 @@ class MatchingFiles {
   size_t next_ = 0;
 };
 
-// Runs the whole preparation. Nothing when the browser may start; otherwise
-// the exit code the program ends with (255 when no file was found, 0 when the
-// user pressed Esc while file information was read).
-std::optional<int> PrepareCatalogue(StartupState& state, Catalogue& catalogue, FileSystem& fs,
-                                    Launcher& launcher);
+// Runs the whole preparation into prepared (its catalogue, the directory list
+// its records name, the data file's path). Goes on when the browser may
+// start; otherwise ends (255 when no file was found, 0 when the user pressed
+// Esc while file information was read).
+ProgramEnd PrepareCatalogue(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
+                            Launcher& launcher);
 
 }  // namespace sonapick

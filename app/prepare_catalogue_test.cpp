@@ -79,7 +79,6 @@ class PrepareCatalogueTest : public ::testing::Test {
     state.config.Player = "/usr/bin/player";
     state.config.Masks = {"*.MOD", "*.S3M"};
     state.config.Dirs = {"/MODS", "/MORE"};
-    state.config.ConfiguredDirs = state.config.Dirs;
     state.ForcedRebuild = rebuild;
     state.ForcedRescan = rescan;
     return state;
@@ -92,7 +91,8 @@ class PrepareCatalogueTest : public ::testing::Test {
     Launcher launcher(&runner);
     std::string tap;
     console_.console.set_tap(&tap);
-    auto result = PrepareCatalogue(state, catalogue, fs_, launcher);
+    PreparedCatalogue prepared(catalogue);
+    auto result = PrepareCatalogue(state, prepared, fs_, launcher);
     console_.console.set_tap(nullptr);
     if (end) *end = result;
     last_count_ = catalogue.RecordCount;
@@ -192,7 +192,7 @@ TEST_F(PrepareCatalogueTest, ChangedCollectionsAreRebuilt) {
   EXPECT_EQ(last_count_, 5);
 
   StartupState one_dir = State();
-  one_dir.config.Dirs = one_dir.config.ConfiguredDirs = {"/MODS"};
+  one_dir.config.Dirs = {"/MODS"};
   std::string log = Run(one_dir);
   EXPECT_EQ(log.substr(0, log.find("Creating")),
             "Using Data File: /CFG/SONAPICK.DAT\n"
@@ -265,7 +265,8 @@ TEST_F(PrepareCatalogueTest, FinalPreparations) {
   NullRunner runner;
   Launcher launcher(&runner);
   launcher.SetResidentSize(100);  // so that the reset to 0 shows
-  ASSERT_FALSE(PrepareCatalogue(state, catalogue, fs_, launcher).has_value());
+  PreparedCatalogue prepared(catalogue);
+  ASSERT_FALSE(PrepareCatalogue(state, prepared, fs_, launcher).has_value());
   ASSERT_FALSE(device_.modes.empty());
   EXPECT_EQ(device_.modes.back(), 0x55);
   EXPECT_EQ(state.geometry.Width, 93);
@@ -318,7 +319,7 @@ TEST_F(PrepareCatalogueTest, TheLogCarriesItsColoursBellsAndLineEnds) {
                 forcing + deleting);
 
   StartupState one_dir = State();
-  one_dir.config.Dirs = one_dir.config.ConfiguredDirs = {"/MODS"};
+  one_dir.config.Dirs = {"/MODS"};
   Run(one_dir);
   EXPECT_EQ(raw_.substr(0, raw_.find(creating)),
             using_file +
@@ -378,7 +379,7 @@ TEST_F(PrepareCatalogueTest, ARebuildIsReadAgainAfterAnOlderStructureOrSwitchU) 
 TEST_F(PrepareCatalogueTest, SwitchRRebuildsFromTheConfiguredDirectories) {
   Run(State());
   StartupState one_dir = State(/*rebuild=*/true);
-  one_dir.config.Dirs = one_dir.config.ConfiguredDirs = {"/MODS"};
+  one_dir.config.Dirs = {"/MODS"};
   std::string log = Run(one_dir);
   EXPECT_EQ(log.find("Number of directories"), std::string::npos) << log;
   EXPECT_EQ(log.find("/MORE"), std::string::npos) << log;

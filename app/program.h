@@ -1,7 +1,9 @@
 // The program as a whole: start-up, configuration, catalogue, browser.
 #pragma once
 
+#include "console/console.h"
 #include "platform/file_system.h"
+#include "platform/full_screen.h"
 #include "platform/process.h"
 
 namespace sonapick {
@@ -13,9 +15,10 @@ struct Host {
   Environment* environment = nullptr;
   ProcessRunner* processes = nullptr;
   TerminalOwner* terminal = nullptr;
+  FullScreen* full_screen = nullptr;
 };
 
-// Runs the whole program; gives its exit code.
-int RunProgram(int argc, char** argv, Host& host);
+// Runs the whole program on the console; gives its exit code.
+int RunProgram(int argc, char** argv, Console& console, Host& host);
 
 }  // namespace sonapick

@@ -17,7 +17,7 @@ void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
   state.config.SwapDir.clear();
 }
 
-int HandleSwitches(StartupState& state, int argc, const char* const* argv) {
+ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
@@ -57,7 +57,30 @@ int HandleSwitches(StartupState& state, int argc, const char* const* argv) {
         break;
     }
   }
-  return ContinueStartup;
+  return GoOn;
+}
+
+PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env) {
+  const Configuration& config = state.config;
+  PlayerSettings settings;
+  settings.Player = config.Player;
+  settings.Opts = config.Opts;
+  settings.PlayerTable = config.PlayerTable;
+  settings.SpawnDir = config.SpawnDir;
+  settings.PlayerDir = state.PlayerDir;
+  settings.StartupDir = state.StartupDir;
+  settings.SwapDir = config.SwapDir;
+  settings.VMode = config.VMode;
+  settings.ShellVMode = config.ShellVMode;
+  settings.DOSVMode = config.DOSVMode;
+  if (state.Comspec && !state.Comspec->empty()) {
+    settings.Shell = *state.Comspec;
+  } else if (std::optional<std::string> shell = env.get("SHELL"); shell && !shell->empty()) {
+    settings.Shell = *shell;
+  } else {
+    settings.Shell = "/bin/sh";
+  }
+  return settings;
 }
 
 void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
@@ -65,18 +88,17 @@ void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
   state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";
 }
 
-int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
-            Environment& env) {
+ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
+                   Environment& env) {
   // The banner comes first, before the help text; its first byte also
   // initialises the console, which gives the screen size.
   showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
   state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
   state.CurrentPage = 1;
   RecordHostState(state, fs, env);
-  if (int rc = HandleSwitches(state, argc, argv); rc != ContinueStartup) return rc;
+  if (ProgramEnd end = HandleSwitches(state, argc, argv)) return end;
   ChooseExistingConfigFile(state, fs);
-  if (int rc = ReadConfiguration(state.config, fs, env, state.ConfigFileName)) return rc;
-  return ContinueStartup;
+  return ReadConfiguration(state.config, fs, env, state.ConfigFileName);
 }
 
 }  // namespace sonapick

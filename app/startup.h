@@ -10,6 +10,8 @@
 #include "app/configuration.h"
 #include "app/list_geometry.h"
 #include "app/path_parts.h"
+#include "app/program_end.h"
+#include "launch/player_settings.h"
 #include "platform/file_system.h"
 
 namespace sonapick {
@@ -27,15 +29,12 @@ struct StartupState {
   uint16_t CurrentPage = 1;
 };
 
-// What StartUp and HandleSwitches give when the program goes on.
-inline constexpr int ContinueStartup = -1;
-
 // The whole start-up after the catalogue store exists: the banner, the list
 // geometry, the host state, the switches, the choice of the configuration
-// file and its reading. Gives ContinueStartup, or the exit code the program
-// ends with (0 after the help switch, 255 after an error message).
-int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
-            Environment& env);
+// file and its reading. Goes on, or ends (0 after the help switch, 255 after
+// an error message).
+ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
+                   Environment& env);
 
 // Reads the program's path, the command interpreter and the current
 // directory from the host, and names the configuration file after the
@@ -43,9 +42,13 @@ int StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& 
 void RecordHostState(StartupState& state, FileSystem& fs, Environment& env);
 
 // Handles arguments 1 to argc-1 in order, printing each switch's message.
-// Gives ContinueStartup, 0 after the help switch, or 255 after refusing a
+// Goes on, or ends with 0 after the help switch or with 255 after refusing a
 // configuration file name that is too long.
-int HandleSwitches(StartupState& state, int argc, const char* const* argv);
+ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv);
+
+// The settings the browser plays and shells out with, from the configuration
+// and the start-up. The shell is COMSPEC, else SHELL, else /bin/sh.
+PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env);
 
 // When ConfigFileName names no existing file, it becomes SONAPICK.CFG in the
 // program's directory, silently.

@@ -30,7 +30,7 @@ class StartupTest : public ::testing::Test {
     env_.program = "/opt/Sound/sonapick";
     fs_.change_directory("/home/user/mods");
   }
-  int Start(std::vector<const char*> args) {
+  ProgramEnd Start(std::vector<const char*> args) {
     args.insert(args.begin(), "sonapick");
     return StartUp(state_, static_cast<int>(args.size()), args.data(), fs_, env_);
   }
@@ -49,26 +49,23 @@ TEST_F(StartupTest, Switches) {
   const std::string own = "/OPT/SOUND/SONAPICK.CFG";
   struct Case {
     std::vector<const char*> args;
-    int result;
+    ProgramEnd result;
     std::string output;
     std::string config_file;
     bool rebuild = false;
     bool rescan = false;
   } cases[] = {
-      {{}, ContinueStartup, "", own},
-      {{"-cmy.cfg"}, ContinueStartup, Using("MY.CFG"), "MY.CFG"},
-      {{"-c"}, ContinueStartup, Using(""), ""},
-      {{"-ca.cfg", "/Cdir/b.cfg"},
-       ContinueStartup,
-       Using("A.CFG") + Using("DIR/B.CFG"),
-       "DIR/B.CFG"},
+      {{}, GoOn, "", own},
+      {{"-cmy.cfg"}, GoOn, Using("MY.CFG"), "MY.CFG"},
+      {{"-c"}, GoOn, Using(""), ""},
+      {{"-ca.cfg", "/Cdir/b.cfg"}, GoOn, Using("A.CFG") + Using("DIR/B.CFG"), "DIR/B.CFG"},
       {{"/?", "-r"}, 0, kHelp, own},
       {{"-u", "-H", "-x"}, 0, kRescan + kHelp, own, false, true},
-      {{"-x", "-", "/"}, ContinueStartup, kUnknown + kUnknown + kUnknown, own},
-      {{"song.mod", "", "r"}, ContinueStartup, "", own},
-      {{"-R", "-r"}, ContinueStartup, kRebuild + kRebuild, own, true},
-      {{"-rx", "/Ufoo"}, ContinueStartup, kRebuild + kRescan, own, true, true},
-      {{longest.c_str()}, ContinueStartup, Using(std::string(143, 'N')), std::string(143, 'N')},
+      {{"-x", "-", "/"}, GoOn, kUnknown + kUnknown + kUnknown, own},
+      {{"song.mod", "", "r"}, GoOn, "", own},
+      {{"-R", "-r"}, GoOn, kRebuild + kRebuild, own, true},
+      {{"-rx", "/Ufoo"}, GoOn, kRebuild + kRescan, own, true, true},
+      {{longest.c_str()}, GoOn, Using(std::string(143, 'N')), std::string(143, 'N')},
       {{"-r", too_long.c_str(), "-u"},
        255,
        kRebuild + ATTR_84 CC_BEL
@@ -140,7 +137,7 @@ TEST_F(StartupTest, WholeStartUp) {
   fs_.add_file("/home/user/mods/MY.CFG", "Player /usr/bin/other\nMask *.S3M\n");
 
   // No arguments: the banner, then the file named after the program.
-  EXPECT_EQ(Start({}), ContinueStartup);
+  EXPECT_EQ(Start({}), GoOn);
   EXPECT_EQ(state_.config.Player, "/usr/bin/mp");
   EXPECT_EQ(state_.config.Dirs, std::vector<std::string>{"."});
   const std::string banner = tap_;
@@ -149,7 +146,7 @@ TEST_F(StartupTest, WholeStartUp) {
   // A missing -c file: its "Using" line, then SONAPICK.CFG without a word.
   tap_.clear();
   state_ = StartupState{};
-  EXPECT_EQ(Start({"-cnothere.cfg"}), ContinueStartup);
+  EXPECT_EQ(Start({"-cnothere.cfg"}), GoOn);
   EXPECT_EQ(tap_, banner + Using("NOTHERE.CFG"));
   EXPECT_EQ(state_.ConfigFileName, "/OPT/SOUND/SONAPICK.CFG");
 
@@ -198,6 +195,48 @@ TEST(ListGeometry, FollowsTheScreenSize) {
         std::vector<int>({test.want.Width, test.want.Left, test.want.Right, test.want.Top,
                           test.want.Bottom, test.want.RowsPerPage}))
         << test.cols << "x" << test.rows;
+  }
+}
+
+TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
+  StartupState state;
+  state.config.Player = "/opt/Players/mp";
+  state.config.Opts = "-q";
+  state.config.PlayerTable[15] = {"s3mplay", ""};
+  state.config.SpawnDir = true;
+  state.config.VMode = 0x55;
+  state.config.DOSVMode = 3;
+  state.PlayerDir = "/opt/Players";
+  state.StartupDir = "/home/me";
+  MemoryEnvironment env;
+  PlayerSettings settings = MakePlayerSettings(state, env);
+  EXPECT_EQ(settings.Player, "/opt/Players/mp");
+  EXPECT_EQ(settings.PlayerFor(15).player, "s3mplay");
+  EXPECT_EQ(settings.PlayerFor(15).options, "") << "a format's own player never takes Opts";
+  EXPECT_EQ(settings.PlayerFor(1).options, "-q");
+  EXPECT_EQ(settings.PlayerFor(200).player, "/opt/Players/mp");
+  EXPECT_TRUE(settings.SpawnDir);
+  EXPECT_EQ(settings.PlayerDir, "/opt/Players");
+  EXPECT_EQ(settings.StartupDir, "/home/me");
+  EXPECT_EQ(settings.VMode, 0x55);
+  EXPECT_EQ(settings.ShellVMode, VideoModeNotSet);
+  EXPECT_EQ(settings.DOSVMode, 3);
+
+  // The shell: COMSPEC, else SHELL, else /bin/sh; an empty value counts as unset.
+  struct {
+    std::optional<std::string> comspec;
+    std::vector<std::pair<std::string, std::string>> variables;
+    const char* shell;
+  } const shells[] = {
+      {"/bin/dash", {{"SHELL", "/bin/bash"}}, "/bin/dash"},
+      {std::nullopt, {{"SHELL", "/bin/bash"}}, "/bin/bash"},
+      {"", {{"SHELL", ""}}, "/bin/sh"},
+      {std::nullopt, {}, "/bin/sh"},
+  };
+  for (const auto& c : shells) {
+    state.Comspec = c.comspec;
+    env.variables = c.variables;
+    EXPECT_EQ(MakePlayerSettings(state, env).Shell, c.shell);
   }
 }
 

@@ -71,7 +71,6 @@ struct Collection {
     state.config.Player = "/bin/true";
     state.config.Masks = masks;
     state.config.Dirs = dirs;
-    state.config.ConfiguredDirs = dirs;
     state.config.DataFile = data_file();
     state.config.DataFileGiven = true;
     return state;
@@ -89,7 +88,8 @@ bool Prepare(PosixFileSystem& files) {
   Catalogue catalogue;
   NullRunner runner;
   Launcher launcher(&runner);
-  auto end = PrepareCatalogue(state, catalogue, files, launcher);
+  PreparedCatalogue prepared(catalogue);
+  auto end = PrepareCatalogue(state, prepared, files, launcher);
   return !end && catalogue.RecordCount == kFiles;
 }
 
