@@ -24,12 +24,48 @@ if(SONAPICK_FUZZ)
   target_compile_options(sonapick_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# sonapick_library(NAME [DEPS lib...] [EXCLUDE file...])
+# sonapick_expose(TARGET header...)
+# Makes the headers (absolute paths in the source tree) visible, as
+# "folder/name.h", to the target and to what links it, and nothing else of
+# the tree: each library gets an include directory of its own that holds
+# links to its headers only, so that an include of a library that is not
+# linked fails to compile.
+function(sonapick_expose target)
+  set(root "${CMAKE_BINARY_DIR}/include/${target}")
+  file(REMOVE_RECURSE "${root}")
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${header}")
+    get_filename_component(dir "${root}/${relative}" DIRECTORY)
+    file(MAKE_DIRECTORY "${dir}")
+    file(CREATE_LINK "${header}" "${root}/${relative}" SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${root}")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
+endfunction()
+
+# sonapick_test_target(TARGET lib...)
+# Test code (unit tests, fuzzers, benchmarks) sees the whole tree and the
+# test fakes.
+function(sonapick_test_target target)
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARGN} platform_fakes sonapick_options)
+  target_compile_definitions(${target} PRIVATE
+    SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR}"
+    SONAPICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# sonapick_library(NAME [DEPS lib...] [TEST_DEPS lib...] [EXCLUDE file...])
 # A library from every .cpp file of the current folder except tests, fuzzers
-# and the files named in EXCLUDE; tests (*_test.cpp) become NAME_tests.
+# and the files named in EXCLUDE, exposing the folder's headers (test helpers,
+# test_*.h, only to tests); tests (*_test.cpp) become NAME_tests.
 function(sonapick_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB all_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(sources)
   set(tests)
   foreach(src IN LISTS all_sources)
@@ -42,22 +78,25 @@ function(sonapick_library name)
       list(APPEND sources "${src}")
     endif()
   endforeach()
+  set(headers)
+  foreach(header IN LISTS all_headers)
+    get_filename_component(base "${header}" NAME)
+    if(NOT base MATCHES "^test_")
+      list(APPEND headers "${header}")
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE sonapick_options)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  sonapick_expose(${name} ${headers})
   if(SONAPICK_TESTS AND tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} sonapick_options
-                          GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name}_tests PRIVATE
-      SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR}"
-      SONAPICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    sonapick_test_target(${name}_tests ${name} ${ARG_TEST_DEPS}
+                         GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
@@ -74,7 +113,7 @@ function(sonapick_fuzzer name)
     set(ARG_SECONDS 20)
   endif()
   add_executable(${name} ${ARG_SOURCE})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} sonapick_options)
+  sonapick_test_target(${name} ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
   set(seeds)
