@@ -69,19 +69,6 @@ int digit_value(char c) {
   return c - 'A' + 10;
 }
 
-// atoi on a 16-bit int: leading blanks, an optional sign, decimal digits;
-// the value wraps around as the 16-bit arithmetic does.
-uint16_t decimal16(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  uint16_t value = 0;
-  for (; i < text.size() && is_digit_of(text[i], 10); ++i)
-    value = static_cast<uint16_t>(value * 10 + digit_value(text[i]));
-  return negative ? static_cast<uint16_t>(-value) : value;
-}
-
 // VMode, ShellVMode and DOSVMode: "0x" hexadecimal, a leading "0" octal (the
 // 0 included), else decimal. Hexadecimal and octal without a single digit
 // leave the setting as it was.
@@ -96,20 +83,14 @@ void ReadVideoMode(std::string_view value, uint16_t& setting) {
     setting = result;
     return;
   }
-  setting = decimal16(value);
+  // atoi on a 16-bit int: the value wraps around.
+  setting = static_cast<uint16_t>(read_atoi(value).wrapped);
 }
 
 // The PlayerTable index of "=n": atoi rules, without the wrap-around, so
 // that every value outside the table is seen as such.
 int64_t table_index(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && is_digit_of(text[i], 10); ++i)
-    value = std::min<int64_t>(value * 10 + digit_value(text[i]), INT32_MAX);
-  return negative ? -value : value;
+  return read_atoi(text).saturated;
 }
 
 void remove_trailing_separator(std::string& path) {

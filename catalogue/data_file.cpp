@@ -38,14 +38,7 @@ const Version* FindVersion(uint8_t major, uint8_t minor) {
 
 // Reads exactly count bytes; false when the file ends first.
 bool ReadExact(File& file, void* buffer, size_t count) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  while (count > 0) {
-    size_t got = file.read(out, count);
-    if (got == 0) return false;
-    out += got;
-    count -= got;
-  }
-  return true;
+  return file.read_full(buffer, count) == count;
 }
 
 bool ReadInt16(File& file, int16_t& value) {
@@ -133,12 +126,7 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
   if (file == nullptr) return refuse(kUnsupported);
 
   uint8_t header[DataFileHeaderSize] = {};
-  size_t got = 0;
-  while (got < sizeof(header)) {
-    size_t n = file->read(header + got, sizeof(header) - got);
-    if (n == 0) break;
-    got += n;
-  }
+  const size_t got = file->read_full(header, sizeof(header));
   if (got < sizeof(DataFileMagic) || std::memcmp(header, DataFileMagic, sizeof(DataFileMagic)) != 0)
     return refuse(kInvalid);
   // The magic is there but the version bytes are not: the file ends early.

@@ -1,7 +1,11 @@
-// The console library's two small utilities: the file-existence test used
-// for the configuration file and the data file, and the in-place blank
-// squeezer that the configuration reader applies to every line.
+// The console library's small utilities: the file-existence test used for
+// the configuration file and the data file, the in-place blank squeezer that
+// the configuration reader applies to every line, and the reading of a
+// number by the rules of atoi.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -17,5 +21,15 @@ int fileexists(FileSystem& fs, const char* path);
 // removed. Only spaces separate words (a tab is dropped like any control
 // byte). Returns s.
 char* squeezespaces(char* s);
+
+// A number read by the rules of atoi: leading white space, an optional sign,
+// decimal digits up to the first other byte (0 without digits).
+struct AtoiNumber {
+  // In 16-bit signed arithmetic, as on the PC: long digit runs wrap around.
+  int16_t wrapped = 0;
+  // The magnitude held at 2^31 - 1, so that a large value stays large.
+  int64_t saturated = 0;
+};
+AtoiNumber read_atoi(std::string_view text);
 
 }  // namespace sonapick

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/file_utils.h"
+
 namespace sonapick {
 namespace {
 
@@ -12,17 +14,9 @@ bool is_letter(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A number by the rules of atoi (leading white space, optional sign, digits
-// up to the first other byte, 0 without digits), in 16-bit signed arithmetic
-// as on the PC: long digit runs wrap instead of overflowing.
+// A number by the rules of atoi, in 16-bit signed arithmetic as on the PC.
 int read_number(const char* p) {
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  uint16_t value = 0;
-  while (*p >= '0' && *p <= '9') value = static_cast<uint16_t>(value * 10 + (*p++ - '0'));
-  if (negative) value = static_cast<uint16_t>(-value);
-  return static_cast<int16_t>(value);
+  return read_atoi(p).wrapped;
 }
 
 }  // namespace

@@ -36,12 +36,7 @@ size_t ByteReader::read(std::span<uint8_t> out) {
 }
 
 size_t ByteReader::read_file(uint8_t* out, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    size_t n = file_.read(out + got, count - got);
-    if (n == 0) break;
-    got += n;
-  }
+  const size_t got = file_.read_full(out, count);
   file_position_ += static_cast<int64_t>(got);
   return got;
 }

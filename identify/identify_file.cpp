@@ -24,11 +24,7 @@ void IdentifyOpenFile(FileRecord& record, File& file, int64_t length) {
   size_t wanted = header.size();
   if (length >= 0) wanted = static_cast<size_t>(std::min<int64_t>(length, wanted));
   size_t got = file.read(header.data(), header.size());
-  while (got < wanted) {
-    size_t n = file.read(header.data() + got, header.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
+  if (got < wanted) got += file.read_full(header.data() + got, wanted - got);
   Detection detection = DetectFormat(header);
   if (detection.matched) record.Channels = detection.channels;
   record.Format = detection.format;

@@ -31,6 +31,19 @@ class File {
   virtual size_t read(void* buffer, size_t count) = 0;
   // Bytes actually written.
   virtual size_t write(const void* buffer, size_t count) = 0;
+
+  // Reads until count bytes came or the file ends; the bytes read. (A host
+  // may hand out a file's bytes in pieces.)
+  size_t read_full(void* buffer, size_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t got = 0;
+    while (got < count) {
+      const size_t n = read(out + got, count - got);
+      if (n == 0) break;
+      got += n;
+    }
+    return got;
+  }
 };
 
 // Which directory entries a search reports.
