@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "console/console.h"
 #include "platform/dos_fs_posix.h"
+#include "platform/error_output_posix.h"
 #include "platform/process_posix.h"
 #include "platform/terminal_ncurses.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   host.environment = &environment;
   host.processes = &processes;
   host.full_screen = &terminal;
+  PosixErrorOutput errors;
+  host.errors = &errors;
 
   return RunProgram(argc, argv, console, host);
 }

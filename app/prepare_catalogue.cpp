@@ -222,7 +222,8 @@ void PreparePlayerAndLauncher(StartupState& state, Launcher& launcher) {
   // upper-cased command line would run something else.
   PathParts player = SplitPath(state.config.Player);
   state.PlayerDir = player.drive + player.dir;
-  if (!state.PlayerDir.empty() && state.PlayerDir.back() == '/') state.PlayerDir.pop_back();
+  // The root keeps its "/"; only a player given without a directory has none.
+  if (state.PlayerDir.size() > 1 && state.PlayerDir.back() == '/') state.PlayerDir.pop_back();
   launcher.SetResidentSize(0);
   launcher.Init(state.config.SwapDir, 0xFF);
 }

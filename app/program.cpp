@@ -5,6 +5,7 @@
 
 #include "app/prepare_catalogue.h"
 #include "app/startup.h"
+#include "browser/browser.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/prepared_catalogue.h"
 #include "console/control_codes.h"
@@ -27,10 +28,18 @@ int RunProgram(int argc, char** argv, Console& console, Host& host) {
   PreparedCatalogue prepared(*catalogue);
   if (ProgramEnd end = PrepareCatalogue(state, prepared, *host.files, launcher)) return *end;
 
-  // The catalogue is ready; the browser starts here.
+  // Without a terminal to take (output to a pipe or a file) the program ends
+  // with the catalogue ready.
+  if (host.full_screen == nullptr || !host.full_screen->available()) return 0;
   const PlayerSettings settings = MakePlayerSettings(state, *host.environment);
-  (void)settings;
-  return 0;
+  BrowserHost browser;
+  browser.console = &console;
+  browser.full_screen = host.full_screen;
+  browser.files = host.files;
+  browser.launcher = &launcher;
+  browser.errors = host.errors;
+  browser.trash_dir = TrashDirectory(*host.environment);
+  return RunBrowser(browser, prepared, settings);
 }
 
 }  // namespace sonapick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "platform/error_output.h"
 #include "platform/file_system.h"
 #include "platform/full_screen.h"
 #include "platform/process.h"
@@ -16,6 +17,7 @@ struct Host {
   ProcessRunner* processes = nullptr;
   TerminalOwner* terminal = nullptr;
   FullScreen* full_screen = nullptr;
+  ErrorOutput* errors = nullptr;
 };
 
 // Runs the whole program on the console; gives its exit code.

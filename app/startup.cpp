@@ -83,6 +83,16 @@ PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env) {
   return settings;
 }
 
+std::string TrashDirectory(Environment& env) {
+  if (std::optional<std::string> data = env.get("XDG_DATA_HOME");
+      data && !data->empty() && data->front() == '/')
+    return *data + "/Trash";
+  if (std::optional<std::string> home = env.get("HOME");
+      home && !home->empty() && home->front() == '/')
+    return *home + "/.local/share/Trash";
+  return "";
+}
+
 void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
   if (fileexists(fs, state.ConfigFileName.c_str())) return;
   state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "app/list_geometry.h"
+#include "browser/list_geometry.h"
 #include "app/path_parts.h"
 #include "app/program_end.h"
 #include "launch/player_settings.h"
@@ -49,6 +49,9 @@ ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv
 // The settings the browser plays and shells out with, from the configuration
 // and the start-up. The shell is COMSPEC, else SHELL, else /bin/sh.
 PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env);
+// The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty
+// when neither names an absolute directory.
+std::string TrashDirectory(Environment& env);
 
 // When ConfigFileName names no existing file, it becomes SONAPICK.CFG in the
 // program's directory, silently.

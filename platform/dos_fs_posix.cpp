@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/own_files_posix.h"
 
 extern char** environ;
 
@@ -292,6 +293,26 @@ std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
   std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_TRUNC);
   impl_->forget_parent(*host);
   return file;
+}
+
+std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return nullptr;
+  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  impl_->forget_parent(*host);
+  return file;
+}
+
+TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return TrashResult::kFailed;
+  const TrashResult result = MoveToTrash(*host, std::string(trash_dir));
+  impl_->forget_parent(*host);
+  return result;
+}
+
+std::optional<std::string> PosixFileSystem::private_directory() {
+  return PrivateDirectory();
 }
 
 bool PosixFileSystem::remove(std::string_view path) {

@@ -34,6 +34,11 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> create(std::string_view path) override;
   // Unlinks a regular file (or a link to one); false for anything else.
   bool remove(std::string_view path) override;
+  std::unique_ptr<File> create_new(std::string_view path) override;
+  TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
+  // $XDG_RUNTIME_DIR/sonapick, else sonapick-<uid> in $TMPDIR or /tmp: a
+  // directory of this user's, mode 0700, never a link.
+  std::optional<std::string> private_directory() override;
   // A last component without wildcards names one entry, found as resolve()
   // finds it; with wildcards it is matched against every DOS name.
   void search(std::string_view pattern, SearchKind kind,

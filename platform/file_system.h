@@ -55,6 +55,12 @@ enum class SearchKind {
   kExistingFiles,
 };
 
+enum class TrashResult {
+  kTrashed,
+  kOtherFileSystem,  // the trash is on another file system: nothing moved
+  kFailed,           // no such file, or the trash could not take it
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -63,6 +69,17 @@ class FileSystem {
   // Creates the file, or truncates it when it exists, for binary writing.
   virtual std::unique_ptr<File> create(std::string_view path) = 0;
   virtual bool remove(std::string_view path) = 0;
+  // Creates a new file for binary writing, for a file the program makes for
+  // itself: fails when anything of that name exists, a symbolic link (even
+  // a dangling one) included, so that nothing is ever written through one.
+  virtual std::unique_ptr<File> create_new(std::string_view path) = 0;
+  // Moves a file into a freedesktop.org trash directory (one that holds, or
+  // may be given, files/ and info/), with the .trashinfo record that lets a
+  // file manager put it back. Only within one file system.
+  virtual TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) = 0;
+  // A directory that only this user can reach, created when missing, for
+  // files the program makes for itself; nothing when there is none.
+  virtual std::optional<std::string> private_directory() = 0;
 
   // Calls visit with the DOS name of every file that matches the pattern
   // ("DIR/*.MOD"; the wildcards * and ? are allowed in the last component

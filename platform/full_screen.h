@@ -13,6 +13,8 @@ class FullScreen {
   virtual void enter_full_screen() = 0;
   virtual void leave_full_screen() = 0;
   virtual bool full_screen() const = 0;
+  // Whether there is a terminal to take (not plain output to a pipe or file).
+  virtual bool available() const { return true; }
 };
 
 }  // namespace sonapick

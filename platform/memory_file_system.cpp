@@ -91,6 +91,23 @@ std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
   return std::make_unique<MemoryFile>(bytes, this);
 }
 
+std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
+  if (fail_create || files_.count(key(path)) != 0) return nullptr;
+  return create(path);
+}
+
+TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory || trash_dir.empty())
+    return TrashResult::kFailed;
+  if (trash_result != TrashResult::kTrashed) return trash_result;
+  const std::string name = key(path).substr(key(path).find_last_of('/') + 1);
+  files_[key(std::string(trash_dir) + "/FILES/" + name)] = it->second;
+  files_.erase(it);
+  trashed.emplace_back(path);
+  return TrashResult::kTrashed;
+}
+
 bool MemoryFileSystem::remove(std::string_view path) {
   auto it = files_.find(key(path));
   if (it == files_.end() || it->second.attributes.directory) return false;

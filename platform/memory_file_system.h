@@ -34,6 +34,11 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<File> open_read(std::string_view path) override;
   std::unique_ptr<File> create(std::string_view path) override;
   bool remove(std::string_view path) override;
+  std::unique_ptr<File> create_new(std::string_view path) override;
+  // Moves the file to TRASH_DIR/FILES/NAME (and notes it in trashed); gives
+  // trash_result instead when that is set to something else than kTrashed.
+  TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
+  std::optional<std::string> private_directory() override { return private_dir; }
   void search(std::string_view pattern, SearchKind kind,
               const std::function<bool(std::string_view)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
@@ -46,8 +51,11 @@ class MemoryFileSystem : public FileSystem {
   int searches = 0;
   int64_t bytes_read = 0;
   int reads = 0;
-  // When set, create() fails.
+  // When set, create() and create_new() fail.
   bool fail_create = false;
+  TrashResult trash_result = TrashResult::kTrashed;
+  std::vector<std::string> trashed;  // the paths moved to a trash
+  std::optional<std::string> private_dir = std::string("/PRIVATE");
 
  private:
   struct Entry {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/terminal_signals_posix.h"
+
 extern char** environ;
 
 namespace sonapick {
@@ -70,18 +72,36 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // A SIGTERM or SIGHUP from now on is meant for the child too: held back
+  // until the terminal's signal handling knows the child, then passed on.
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &ending, &before);
   pid_t pid = 0;
   error = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
+  if (error == 0) terminal_signals::set_child(pid);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (error != 0) {
     errno = error;
     return -1;
   }
 
   int status = 0;
+  int result = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      result = -1;
+      break;
+    }
   }
+  terminal_signals::set_child(0);
+  // Asked to end while the child ran: the child has been told and has ended.
+  terminal_signals::end_if_asked();
+  if (result < 0) return -1;
   if (WIFSIGNALED(status)) return (WTERMSIG(status) & 0xFF) << 8;
   return WEXITSTATUS(status) & 0xFF;
 }

@@ -434,7 +434,8 @@ void Terminal::hand_over() {
   if (!t.owns_tty || t.handed || t.restored) return;
   t.leave_full();
   t.adopt_next = false;
-  t.out += t.entry.caps.reset + t.entry.show_cursor;
+  // The child starts on a fresh line below what the program printed.
+  t.out += t.fresh_line(t.painter.bottom_row(), t.cursor);
   t.flush();
   tcsetattr(t.tty_fd, TCSADRAIN, &t.saved);
   t.handed = true;
@@ -450,6 +451,13 @@ void Terminal::take_back() {
     if (t.owns_tty) tcflush(t.tty_fd, TCIFLUSH);
     t.keyboard.discard();
     t.set_modes(t.keys_modes);
+    // Where the child left the cursor: the program's end comes below that.
+    const CellPos at = t.query_cursor();
+    t.enter_full();
+    t.inline_saved.bottom_row = std::max(t.inline_saved.bottom_row, at.y - 1);
+    t.inline_cursor = at;
+    t.update_restore_text();
+    return;
   }
   t.enter_full();
 }

@@ -68,6 +68,7 @@ class Terminal final : public ScreenDevice, public TerminalOwner, public FullScr
   void enter_full_screen() override;
   void leave_full_screen() override;
   bool full_screen() const override;
+  bool available() const override { return is_terminal(); }
 
   // A real terminal, not plain output.
   bool is_terminal() const;

@@ -31,6 +31,8 @@ std::atomic<bool> handed_over{false};
 int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+std::atomic<pid_t> child_pid{0};
+volatile sig_atomic_t asked_to_end = 0;
 struct sigaction previous[kSignalCount];
 
 void write_all(int fd, const char* data, size_t length) {
@@ -108,6 +110,11 @@ void handler(int sig) {
       if (handed_over) break;
       [[fallthrough]];
     default:
+      if (handed_over && child_pid > 0 && (sig == SIGTERM || sig == SIGHUP)) {
+        kill(child_pid, sig);
+        asked_to_end = sig;
+        break;
+      }
       if (!handed_over) restore_terminal();
       act_by_default(sig);
       break;
@@ -159,6 +166,18 @@ void set_resume_modes(const termios& modes) {
 
 void set_handed_over(bool on) {
   handed_over = on;
+}
+
+void set_child(pid_t child) {
+  child_pid = child;
+}
+
+void end_if_asked() {
+  const int sig = asked_to_end;
+  if (sig == 0) return;
+  handed_over = false;
+  restore_terminal();
+  act_by_default(sig);
 }
 
 int wake_fd() {

@@ -11,6 +11,7 @@
 // without touching the terminal.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstddef>
@@ -29,6 +30,13 @@ void set_restore_text(const char* text, size_t length);
 // The modes put back after a stop, before the main thread redraws.
 void set_resume_modes(const termios& modes);
 void set_handed_over(bool on);
+// The child that owns the terminal while handed over (0: none). A SIGTERM or
+// SIGHUP that comes meanwhile is passed on to it instead of ending the
+// program at once; the program ends by it once the child has been waited for
+// (end_if_asked).
+void set_child(pid_t child);
+// When such a signal came: restores the terminal and ends by it.
+void end_if_asked();
 
 // The read end of the wake-up pipe (readable after SIGCONT or SIGWINCH), or -1.
 int wake_fd();

@@ -114,11 +114,18 @@ e2e_wait_for() {
   done
 }
 
+# e2e_leave_list: when the list screen is up, leaves it with Esc (for the
+# runs that check the start-up and only end after the list).
+e2e_leave_list() {
+  if e2e_screen | grep -qF "Search Spec:"; then e2e_escape; fi
+}
+
 # e2e_exit_code [N]: waits for the Nth EXIT=n mark since the session began
-# (default 1) and prints its code.
+# (default 1) and prints its code; leaves the list screen on the way.
 e2e_exit_code() {
   local nth="${1:-1}" waited=0 marks
   while :; do
+    e2e_leave_list
     marks=$(e2e_history | grep -oE '^EXIT=[0-9]+' || true)
     if [ "$(printf '%s\n' "$marks" | grep -c EXIT=)" -ge "$nth" ]; then
       printf '%s\n' "$marks" | sed -n "${nth}p" | cut -d= -f2
@@ -153,11 +160,17 @@ e2e_begin() {
   e2e_type "$1; echo RUN$E2E_RUNS''=\$?"
 }
 
-# e2e_end WANT: waits for the command of the last e2e_begin to end, checks its
-# exit code, and keeps the screen in $E2E_SCREEN.
+# e2e_end WANT: waits for the command of the last e2e_begin to end (leaving
+# the list screen on the way), checks its exit code, and keeps the screen in
+# $E2E_SCREEN.
 e2e_end() {
-  local code
-  e2e_wait_for "RUN$E2E_RUNS=" || e2e_fail "run $E2E_RUNS did not end"
+  local code waited=0
+  until e2e_screen | grep -qF -- "RUN$E2E_RUNS="; do
+    e2e_leave_list
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || e2e_fail "run $E2E_RUNS did not end"
+  done
   E2E_SCREEN=$(e2e_screen)
   code=$(sed -n "s/^RUN$E2E_RUNS=//p" <<<"$E2E_SCREEN")
   [ "$code" = "$1" ] || e2e_fail "run $E2E_RUNS: exit code $code, want $1"

@@ -1,0 +1,287 @@
+#include "browser/browser.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "browser/browser_keys.h"
+#include "browser/browser_view.h"
+#include "browser/list_screen.h"
+#include "browser/play_file.h"
+#include "catalogue/data_file.h"
+#include "console/control_codes.h"
+#include "platform/key_words.h"
+
+namespace sonapick {
+namespace {
+
+// A file's program path in a directory; the root, stored as the empty text,
+// is "/".
+std::string JoinDir(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return "/" + std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+class Browser {
+ public:
+  Browser(BrowserHost& host, PreparedCatalogue& prepared, const PlayerSettings& settings)
+      : host_(host),
+        console_(*host.console),
+        screen_(console_.screen()),
+        files_(*host.files),
+        catalogue_(prepared.catalogue),
+        prepared_(prepared),
+        settings_(settings),
+        list_(console_, catalogue_, prepared.Dirs, view_) {}
+
+  int Run();
+
+ private:
+  // The screen's size as the device has it now, the geometry for it, and
+  // the cursor kept on the entry at position.
+  void ReadScreenSize(int position);
+  // On a screen too small for the list, a notice until it is large enough;
+  // false when the user leaves meanwhile.
+  bool WaitForRoom();
+  void DrawAll();
+  void Play(const BrowserEffect& effect);
+  void Shell();
+  void Delete(const BrowserEffect& effect);
+  void Leave();
+  int RunChild(const std::string& program, const std::vector<std::string>& args,
+               uint16_t video_mode, bool change_directory);
+  void ReinitScreen();
+  // A one-line message on row rows - 1, then a key.
+  void Tell(const std::string& text);
+
+  // The host path of a record's file, absolute.
+  std::string HostPath(const FileRecord& record);
+  // Writes the play file in the player's directory, else in the private
+  // directory; its host path, or nothing when no place could take it.
+  std::optional<std::string> WritePlayFile(const std::string& text);
+  bool WritePlayFileAt(const std::string& path, const std::string& text);
+
+  BrowserHost& host_;
+  Console& console_;
+  Screen& screen_;
+  FileSystem& files_;
+  Catalogue& catalogue_;
+  PreparedCatalogue& prepared_;
+  const PlayerSettings& settings_;
+  BrowserView view_;
+  ListScreen list_;
+};
+
+int Browser::Run() {
+  host_.full_screen->enter_full_screen();
+  ReadScreenSize(0);
+  if (!WaitForRoom()) {
+    Leave();
+    return 0;
+  }
+  DrawAll();
+  for (;;) {
+    if (view_.redraw) {
+      if (view_.drawn_page != view_.CurrentPage) list_.DrawRows();
+      list_.DrawSearchText(view_.SearchText);
+      list_.SetHighlight(true);
+    }
+    view_.drawn_page = view_.CurrentPage;
+    list_.DrawStatus();
+    const uint16_t key = screen_.getkey();
+    if (key != keys::kEsc && key != keys::kResize) list_.SetHighlight(false);
+
+    const int position = view_.cursor_position();
+    const BrowserEffect effect = BrowserStep(view_, catalogue_, key);
+    if (effect.bell) console_.putch(0x07);
+    switch (effect.command) {
+      case BrowserCommand::kNone:
+        break;
+      case BrowserCommand::kPlay:
+        Play(effect);
+        break;
+      case BrowserCommand::kShell:
+        Shell();
+        break;
+      case BrowserCommand::kDelete:
+        Delete(effect);
+        break;
+      case BrowserCommand::kLeave:
+        Leave();
+        return 0;
+      case BrowserCommand::kResize:
+        ReadScreenSize(position);
+        if (!WaitForRoom()) {
+          Leave();
+          return 0;
+        }
+        list_.DrawFrame();
+        break;
+    }
+  }
+}
+
+void Browser::ReadScreenSize(int position) {
+  screen_.screendone();
+  screen_.consoleinit();
+  const int cols = console_.info().cols;
+  const int rows = console_.info().rows;
+  const BrowserView before = view_;
+  view_ = MakeBrowserView(cols, rows, catalogue_.RecordCount);
+  view_.SearchText = before.SearchText;
+  view_.redraw = true;
+  if (ListFits(cols, rows)) KeepCursorEntry(view_, position, catalogue_.RecordCount);
+}
+
+bool Browser::WaitForRoom() {
+  while (!ListFits(view_.cols, view_.rows)) {
+    list_.DrawTooSmall();
+    const uint16_t key = screen_.getkey();
+    if (key == keys::kEsc) return false;
+    if (key == keys::kResize) ReadScreenSize(0);
+  }
+  return true;
+}
+
+void Browser::DrawAll() {
+  list_.DrawFrame();
+  list_.DrawRows();
+  list_.SetHighlight(true);
+  view_.drawn_page = view_.CurrentPage;
+  view_.redraw = false;
+}
+
+std::string Browser::HostPath(const FileRecord& record) {
+  const std::string dir =
+      record.DirIndex < prepared_.Dirs.size() ? prepared_.Dirs[record.DirIndex] : std::string();
+  const std::string path = JoinDir(dir, record.FileName);
+  std::string host = files_.resolve(path).value_or(path);
+  if (host.empty() || host.front() != '/') host = JoinDir(files_.current_directory(), host);
+  return host;
+}
+
+bool Browser::WritePlayFileAt(const std::string& path, const std::string& text) {
+  files_.remove(path);
+  std::unique_ptr<File> file = files_.create_new(path);
+  if (!file) return false;
+  return file->write(text.data(), text.size()) == text.size();
+}
+
+std::optional<std::string> Browser::WritePlayFile(const std::string& text) {
+  std::vector<std::string> places;
+  places.push_back(settings_.PlayerDir.empty() ? std::string(PlayFileName)
+                                               : JoinDir(settings_.PlayerDir, PlayFileName));
+  if (std::optional<std::string> own = files_.private_directory())
+    places.push_back(JoinDir(*own, PlayFileName));
+  for (const std::string& place : places) {
+    if (!WritePlayFileAt(place, text)) continue;
+    std::string host = files_.resolve(place).value_or(place);
+    if (host.front() != '/') host = JoinDir(files_.current_directory(), host);
+    return host;
+  }
+  return std::nullopt;
+}
+
+void Browser::Play(const BrowserEffect& effect) {
+  std::vector<PlayLine> lines;
+  for (uint16_t index : effect.play_list) {
+    const FileRecord* record = catalogue_.Record(index);
+    if (record == nullptr) continue;
+    const PlayerEntry player = settings_.PlayerFor(record->Format);
+    lines.push_back({player.player, player.options, HostPath(*record)});
+  }
+  if (std::optional<std::string> play_file = WritePlayFile(PlayFileText(lines))) {
+    console_.cputs(ATTR_87 CC_FF);
+    RunChild("/bin/sh", {"sh", "-c", RunPlayFileScript, "sh", *play_file}, settings_.ShellVMode,
+             true);
+  } else {
+    Tell("No place to write the play file SNPKPLAY.BAT: nothing was played.");
+  }
+  list_.DrawFrame();
+}
+
+void Browser::Shell() {
+  RunChild(settings_.Shell, {settings_.Shell}, settings_.DOSVMode, false);
+  list_.DrawFrame();
+}
+
+void Browser::Delete(const BrowserEffect& effect) {
+  const std::string dir =
+      effect.dir_index < prepared_.Dirs.size() ? prepared_.Dirs[effect.dir_index] : std::string();
+  const std::string path = JoinDir(dir, effect.file_name);
+  // Into the trash, from where a file manager can put it back; deleted only
+  // where the trash lies on another file system (or there is none).
+  const TrashResult trashed = host_.trash_dir.empty() ? TrashResult::kOtherFileSystem
+                                                      : files_.move_to_trash(path, host_.trash_dir);
+  if (trashed == TrashResult::kOtherFileSystem) files_.remove(path);
+  WriteDataFile(catalogue_, prepared_.Dirs, files_, prepared_.DataFilePath);
+  list_.DrawFrame();
+}
+
+void Browser::Leave() {
+  screen_.gotoxy(1, view_.rows, true);
+  screen_.textattr(0x07);
+  screen_.clreol();
+  screen_.gotoxy(1, view_.rows - 1, true);
+  ReinitScreen();
+  if (settings_.DOSVMode != VideoModeNotSet)
+    screen_.setvideomode(static_cast<uint8_t>(settings_.DOSVMode & 0xFF));
+  host_.full_screen->leave_full_screen();
+}
+
+int Browser::RunChild(const std::string& program, const std::vector<std::string>& args,
+                      uint16_t video_mode, bool change_directory) {
+  if (video_mode != VideoModeNotSet) screen_.setvideomode(static_cast<uint8_t>(video_mode & 0xFF));
+  const bool change = change_directory && settings_.SpawnDir && !settings_.PlayerDir.empty();
+  if (change) files_.change_directory(settings_.PlayerDir);
+  const int result = host_.launcher->Run(settings_.SwapDir, program, args);
+  const int error = errno;
+  // Keys pressed while the child ran are not meant for the list.
+  while (screen_.pollkey() != 0) {
+  }
+  if (change) files_.change_directory(settings_.StartupDir);
+  ReinitScreen();
+  screen_.gotoxy(1, view_.rows - 1, true);
+  if (result == -1) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Spawn Error: 0x%04hX - %s",
+                  static_cast<unsigned short>(result), std::strerror(error));
+    if (host_.errors->is_terminal()) {
+      Tell(text);
+    } else {
+      host_.errors->write(text);
+    }
+  }
+  return result;
+}
+
+void Browser::ReinitScreen() {
+  if (settings_.VMode == VideoModeNotSet) return;
+  const int position = view_.cursor_position();
+  screen_.textmode(static_cast<uint8_t>(settings_.VMode & 0xFF));
+  ReadScreenSize(position);
+}
+
+void Browser::Tell(const std::string& text) {
+  screen_.gotoxy(1, view_.rows - 1);
+  screen_.textattr(0x07);
+  screen_.clreol();
+  std::vector<Cell> cells;
+  for (char c : text) cells.push_back(Cell{static_cast<uint8_t>(c), 0x07});
+  const int end = std::min(view_.cols, static_cast<int>(cells.size()));
+  if (end > 0) screen_.puttext(1, view_.rows - 1, end, view_.rows - 1, cells.data());
+  screen_.gotoxy(std::min(end + 1, view_.cols), view_.rows - 1, true);
+  screen_.getkey();
+}
+
+}  // namespace
+
+int RunBrowser(BrowserHost& host, PreparedCatalogue& prepared, const PlayerSettings& settings) {
+  Browser browser(host, prepared, settings);
+  return browser.Run();
+}
+
+}  // namespace sonapick

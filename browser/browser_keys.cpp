@@ -1,0 +1,257 @@
+#include "browser/browser_keys.h"
+
+#include <algorithm>
+
+#include "browser/tag_list.h"
+#include "catalogue/ordering.h"
+#include "platform/key_words.h"
+
+namespace sonapick {
+namespace {
+
+enum class Action {
+  kUp,
+  kDown,
+  kPageUp,
+  kPageDown,
+  kPageFirst,
+  kPageLast,
+  kListFirst,
+  kListLast,
+  kSwitchOrder,
+  kTag,
+  kDelete,
+  kPlay,
+  kPlayKeepTags,
+  kShell,
+  kLeave,
+  kResize,
+  kSearch,
+};
+
+struct KeyBinding {
+  uint16_t key;
+  Action action;
+};
+
+// Each key's several key words: the BIOS's, the cursor block's (E0h), and
+// the terminal's variants of Enter.
+constexpr KeyBinding kKeyTable[] = {
+    {0x4800, Action::kUp},
+    {0x48E0, Action::kUp},
+    {0x4B00, Action::kUp},
+    {0x4BE0, Action::kUp},
+    {0x5000, Action::kDown},
+    {0x50E0, Action::kDown},
+    {0x4D00, Action::kDown},
+    {0x4DE0, Action::kDown},
+    {0x4900, Action::kPageUp},
+    {0x49E0, Action::kPageUp},
+    {0x5100, Action::kPageDown},
+    {0x51E0, Action::kPageDown},
+    {0x4700, Action::kPageFirst},
+    {0x47E0, Action::kPageFirst},
+    {0x4F00, Action::kPageLast},
+    {0x4FE0, Action::kPageLast},
+    {0x7700, Action::kListFirst},
+    {0x77E0, Action::kListFirst},
+    {0x7500, Action::kListLast},
+    {0x75E0, Action::kListLast},
+    {keys::kAltS, Action::kSwitchOrder},
+    {keys::kSpace, Action::kTag},
+    {0x5300, Action::kDelete},
+    {0x53E0, Action::kDelete},
+    {keys::kEnter, Action::kPlay},
+    {keys::kCtrlEnter, Action::kPlay},
+    {keys::kKeypadEnter, Action::kPlay},
+    {keys::kCtrlKeypadEnter, Action::kPlay},
+    {keys::kAltEnter, Action::kPlayKeepTags},
+    {keys::kAltKeypadEnter, Action::kPlayKeepTags},
+    {keys::kF10, Action::kShell},
+    {keys::kAltF10, Action::kShell},
+    {keys::kAltJ, Action::kShell},
+    {keys::kEsc, Action::kLeave},
+    {keys::kResize, Action::kResize},
+};
+
+Action ActionFor(uint16_t key) {
+  for (const KeyBinding& binding : kKeyTable)
+    if (binding.key == key) return binding.action;
+  return Action::kSearch;
+}
+
+// The row of the last entry on the last page.
+uint16_t LastRowOfList(const BrowserView& view, int records) {
+  return static_cast<uint16_t>(records - (view.PageCount - 1) * view.rows_per_page() - 1);
+}
+
+void MoveCursor(BrowserView& view, Action action, int records) {
+  const int n = view.rows_per_page();
+  if (records == 0) {
+    // Nothing to stand on: the first row of the first page.
+    view.CurrentPage = 1;
+    view.CursorRow = 0;
+    return;
+  }
+  switch (action) {
+    case Action::kUp:
+      if (view.CursorRow > 0) {
+        --view.CursorRow;
+      } else if (view.CurrentPage > 1) {
+        --view.CurrentPage;
+        view.CursorRow = static_cast<uint16_t>(n - 1);
+      }
+      break;
+    case Action::kDown:
+      if (view.CursorRow + 1 < n) {
+        ++view.CursorRow;
+      } else if (view.CurrentPage + 1 <= view.PageCount) {
+        ++view.CurrentPage;
+        view.CursorRow = 0;
+      }
+      // The cursor never leaves the last entry.
+      if (view.cursor_position() >= records) --view.CursorRow;
+      break;
+    case Action::kPageUp:
+      if (view.CurrentPage > 1) --view.CurrentPage;
+      view.CursorRow = 0;
+      break;
+    case Action::kPageDown:
+      if (view.CurrentPage < view.PageCount) ++view.CurrentPage;
+      view.CursorRow = 0;
+      break;
+    case Action::kPageFirst:
+      view.CursorRow = 0;
+      break;
+    case Action::kPageLast:
+      view.CursorRow = view.CurrentPage == view.PageCount ? LastRowOfList(view, records)
+                                                          : static_cast<uint16_t>(n - 1);
+      break;
+    case Action::kListFirst:
+      view.CurrentPage = 1;
+      view.CursorRow = 0;
+      break;
+    case Action::kListLast:
+      view.CurrentPage = view.PageCount;
+      view.CursorRow = LastRowOfList(view, records);
+      break;
+    default:
+      break;
+  }
+}
+
+void EditSearch(BrowserView& view, const Catalogue& catalogue, uint16_t key,
+                BrowserEffect& effect) {
+  const auto c = static_cast<uint8_t>(key & 0xFF);
+  std::string& text = view.SearchText;
+  if (c == 0x08 || c == 0x7F) {
+    if (!text.empty()) text.pop_back();
+  } else if (text.size() >= MaxSearchText) {
+    effect.bell = true;
+  } else if (c > 0x20 && c < 0x7F) {
+    text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c));
+  }
+  if (!text.empty()) view.move_to(FindByName(catalogue, text.c_str()));
+}
+
+}  // namespace
+
+void KeepCursorEntry(BrowserView& view, int old_position, int records) {
+  view.PageCount = PageCountFor(records, view.rows_per_page());
+  view.move_to(std::clamp(old_position, 0, std::max(records - 1, 0)));
+  view.drawn_page = NoPageDrawn;
+}
+
+BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key) {
+  BrowserEffect effect;
+  const int records = catalogue.RecordCount;
+  const int position = view.cursor_position();
+  const uint16_t record =
+      position < records ? catalogue.OrderIndex[static_cast<size_t>(position)] : NoEntry;
+  const Action action = ActionFor(key);
+  view.redraw = true;
+
+  switch (action) {
+    case Action::kUp:
+    case Action::kDown:
+    case Action::kPageUp:
+    case Action::kPageDown:
+    case Action::kPageFirst:
+    case Action::kPageLast:
+    case Action::kListFirst:
+    case Action::kListLast:
+      MoveCursor(view, action, records);
+      view.SearchText.clear();
+      break;
+
+    case Action::kSwitchOrder:
+      catalogue.ResetViews();
+      catalogue.SortMode = catalogue.SortMode == ExtensionOrder ? DescriptionOrder : ExtensionOrder;
+      SortCatalogue(catalogue);
+      view.drawn_page = NoPageDrawn;
+      MoveCursor(view, Action::kListFirst, records);
+      view.SearchText.clear();
+      break;
+
+    case Action::kTag:
+      if (record == NoEntry) break;
+      ToggleTag(catalogue, record);
+      view.drawn_page = NoPageDrawn;
+      MoveCursor(view, Action::kDown, records);
+      view.SearchText.clear();
+      break;
+
+    case Action::kDelete: {
+      if (record == NoEntry) break;
+      const FileRecord* removed = catalogue.Record(record);
+      effect.command = BrowserCommand::kDelete;
+      effect.dir_index = removed->DirIndex;
+      effect.file_name = removed->FileName;
+      RemoveEntry(catalogue, static_cast<uint16_t>(position));
+      const int left = catalogue.RecordCount;
+      view.PageCount = PageCountFor(left, view.rows_per_page());
+      // The entry that moved into the deleted one's place, or the new last.
+      if (position >= left) MoveCursor(view, Action::kListLast, left);
+      view.drawn_page = NoPageDrawn;
+      view.SearchText.clear();
+      break;
+    }
+
+    case Action::kPlay:
+    case Action::kPlayKeepTags:
+      if (record == NoEntry && catalogue.TagCount == 0) break;
+      effect.command = BrowserCommand::kPlay;
+      effect.keep_tags = action == Action::kPlayKeepTags;
+      if (catalogue.TagCount == 0) {
+        effect.play_list.push_back(record);
+      } else {
+        effect.play_list.assign(catalogue.TagList.begin(),
+                                catalogue.TagList.begin() + catalogue.TagCount);
+      }
+      if (!effect.keep_tags) ClearTags(catalogue);
+      view.drawn_page = NoPageDrawn;
+      view.SearchText.clear();
+      break;
+
+    case Action::kShell:
+      effect.command = BrowserCommand::kShell;
+      view.drawn_page = NoPageDrawn;
+      break;
+
+    case Action::kLeave:
+      effect.command = BrowserCommand::kLeave;
+      break;
+
+    case Action::kResize:
+      effect.command = BrowserCommand::kResize;
+      view.drawn_page = NoPageDrawn;
+      break;
+
+    case Action::kSearch:
+      EditSearch(view, catalogue, key, effect);
+      break;
+  }
+  return effect;
+}
+
+}  // namespace sonapick

@@ -1,0 +1,47 @@
+// The browser's key handling as a pure step: the view, the catalogue and one
+// key word in; the changed view and catalogue and what is left to do (play,
+// shell, delete a file, leave, ring the bell) out. The browser loop carries
+// the effect out and draws; tests drive the step alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "browser/browser_view.h"
+#include "catalogue/catalogue.h"
+
+namespace sonapick {
+
+enum class BrowserCommand {
+  kNone,    // a cursor or search key, Alt-S, Space: nothing beyond the view
+  kPlay,    // play play_list (record indexes, in play order)
+  kShell,   // the DOS shell
+  kDelete,  // the entry has gone; delete its file and write the data file
+  kLeave,   // Esc
+  kResize,  // the screen's size changed: read it and draw everything anew
+};
+
+struct BrowserEffect {
+  BrowserCommand command = BrowserCommand::kNone;
+  // The search text was full: the bell.
+  bool bell = false;
+  // kPlay: Alt-Enter keeps the tags (the step has dropped them otherwise).
+  bool keep_tags = false;
+  std::vector<uint16_t> play_list;
+  // kDelete: the removed record's directory index and file name.
+  uint16_t dir_index = 0;
+  std::string file_name;
+};
+
+// Carries out one key word: moves the cursor, edits the search text, tags,
+// switches the order, or removes the cursor's entry from the catalogue (and
+// the view's page count) and names what else the key asks for. Keys that
+// need an entry (Space, Enter, Alt-Enter, Del) do nothing on an empty list.
+BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key);
+
+// After a change of the rows per page (a resize, a new video mode): the
+// view's page count for the new geometry and the cursor on the same entry.
+void KeepCursorEntry(BrowserView& view, int old_position, int records);
+
+}  // namespace sonapick

@@ -1,0 +1,244 @@
+#include "browser/list_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "browser/tag_list.h"
+#include "catalogue/formats.h"
+#include "console/control_codes.h"
+#include "platform/cp437.h"
+
+namespace sonapick {
+namespace {
+
+// Cell offsets from the left border that belong to the box.
+constexpr int kSeparators[] = {0, 7, 22};
+constexpr int kWideSeparators[] = {66, 74, 80, 86};
+
+bool IsSeparator(int offset, bool wide) {
+  if (std::find(std::begin(kSeparators), std::end(kSeparators), offset) != std::end(kSeparators))
+    return true;
+  return wide && std::find(std::begin(kWideSeparators), std::end(kWideSeparators), offset) !=
+                     std::end(kWideSeparators);
+}
+
+// The attribute of a row cell by its field group and the entry's state.
+uint8_t CellAttr(int offset, bool tagged, bool bar) {
+  if (bar) return tagged ? list_attr::kBarTagged : list_attr::kBar;
+  if (offset <= 6) return tagged ? 0x3E : 0x0E;   // tag number
+  if (offset <= 21) return tagged ? 0x3F : 0x03;  // file name
+  return tagged ? 0x3E : 0x0B;                    // description and the wide columns
+}
+
+// Writes printf output at text[offset]; the format fixes the width.
+template <typename... Args>
+void Field(std::string& text, int offset, const char* format, Args... args) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+  const int fits = std::min<int>(n, static_cast<int>(text.size()) - offset);
+  if (fits > 0) std::memcpy(text.data() + offset, buffer, static_cast<size_t>(fits));
+}
+
+// The row's characters by offset from the left border (separators and
+// borders are left as spaces; they are never written).
+std::string RowText(const FileRecord* record, uint16_t tag, int width, bool wide) {
+  std::string text(static_cast<size_t>(width), ' ');
+  if (record == nullptr) return text;
+  if (tag != 0) Field(text, 1, " %4hd ", static_cast<short>(tag));
+
+  // FileName is NUL-terminated within its 13 bytes.
+  char name[sizeof record->FileName + 1] = {};
+  std::memcpy(name, record->FileName, sizeof record->FileName);
+  char* dot = std::strrchr(name, '.');
+  const char* extension = "";
+  if (dot != nullptr) {
+    *dot = '\0';
+    extension = dot + 1;
+  }
+  Field(text, 8, " %-8.8s %-3.3s ", name, extension);
+
+  char description[sizeof record->Description + 1] = {};
+  std::memcpy(description, record->Description, sizeof record->Description);
+  Field(text, 23, " %-41.41s", description);
+
+  if (wide) {
+    if (record->SizeKB <= 9999) {
+      Field(text, 67, " %4hu%c ", static_cast<unsigned short>(record->SizeKB), 'k');
+    } else {
+      Field(text, 67, " %4hu%c ", static_cast<unsigned short>(record->SizeKB / 1024), 'M');
+    }
+    Field(text, 75, " %3hd ", static_cast<short>(record->Instruments));
+    Field(text, 81, " %3hd ", static_cast<short>(record->Patterns));
+    if (record->Channels == 0) {
+      Field(text, 87, " ??? ");
+    } else {
+      Field(text, 87, " %3hd ", static_cast<short>(record->Channels));
+    }
+  }
+  return text;
+}
+
+constexpr char kTitle[] = ATTR_87 CC_FF ATTR_9F CC_CLREOL
+    " \xAE"
+    "Sonapick\xAF" ATTR_97 " - " ATTR_9F "Melodrift" ATTR_97 " v1.71\xE0" CC_LF;
+constexpr char kHeadings[] = "Tag    FileName       File Description";
+constexpr char kWideHeadings[] = "                            Size    Ins   Pat   Chn";
+constexpr char kHelp[] =
+    "\x18\x19\x1B\x1A  Home  End  PgUp  PgDn  Alt-S  [Space]  [Enter]  [Del]  [ESC]";
+
+}  // namespace
+
+std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
+  if (dir_index >= dirs.size()) return "";
+  if (dirs[dir_index].empty()) return "/";
+  return utf8_to_cp437(dirs[dir_index]);
+}
+
+uint16_t ListScreen::record_at(int position) const {
+  if (position < 0 || position >= catalogue_.RecordCount) return NoEntry;
+  return catalogue_.OrderIndex[static_cast<size_t>(position)];
+}
+
+void ListScreen::put(int x, int y, uint8_t attr, std::string_view glyphs) {
+  if (glyphs.empty()) return;
+  std::vector<Cell> cells(glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); ++i) cells[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
+  console_.screen().puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells.data());
+}
+
+void ListScreen::DrawFrame() {
+  const ListGeometry& g = view_.geometry;
+  const int width = g.Width;
+  const bool wide = view_.wide();
+  console_.cputs(kTitle);
+
+  std::string headings = kHeadings;
+  if (wide) headings += kWideHeadings;
+  put(g.Left + 2, g.Top - 1, list_attr::kText, headings);
+
+  char number[16];
+  put(g.Right - 26, g.Bottom + 2, list_attr::kLabel, "Files");
+  put(g.Right - 21, g.Bottom + 2, list_attr::kText, ": ");
+  std::snprintf(number, sizeof number, "%4hd", static_cast<short>(catalogue_.RecordCount));
+  put(g.Right - 19, g.Bottom + 2, list_attr::kField, number);
+
+  put(g.Right - 10, g.Bottom + 2, list_attr::kLabel, "Page ");
+  put(g.Right - 5, g.Bottom + 2, list_attr::kField, "   ");
+  put(g.Right - 2, g.Bottom + 2, list_attr::kLabel, " of ");
+  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(view_.PageCount));
+  put(g.Right + 2, g.Bottom + 2, list_attr::kField, number);
+
+  put(g.Left - 2, g.Bottom + 1, list_attr::kLabel, "File Path");
+  put(g.Left + 7, g.Bottom + 1, list_attr::kText, ": ");
+  put(g.Left - 2, g.Bottom + 2, list_attr::kLabel, "Search Spec");
+  put(g.Left + 9, g.Bottom + 2, list_attr::kText, ": ");
+  put(g.Left + 11, g.Bottom + 2, list_attr::kField, std::string(MaxSearchText + 1, ' '));
+  if (wide) {
+    put(g.Left + 25, g.Bottom + 2, list_attr::kLabel, "File Type");
+    put(g.Left + 34, g.Bottom + 2, list_attr::kText, ": ");
+  }
+  put(2, view_.rows, list_attr::kText, kHelp);
+
+  // The box: double lines, with T-pieces where the columns part.
+  std::string top(static_cast<size_t>(width), '\xCD');
+  std::string bottom(static_cast<size_t>(width), '\xCD');
+  std::string inner(static_cast<size_t>(width), ' ');
+  top.front() = '\xC9';
+  top.back() = '\xBB';
+  bottom.front() = '\xC8';
+  bottom.back() = '\xBC';
+  for (int i = 1; i < width - 1; ++i) {
+    if (!IsSeparator(i, wide)) continue;
+    top[static_cast<size_t>(i)] = '\xCB';
+    bottom[static_cast<size_t>(i)] = '\xCA';
+  }
+  put(g.Left, g.Top, list_attr::kBox, top);
+  put(g.Left, g.Bottom, list_attr::kBox, bottom);
+  for (int y = g.Top + 1; y < g.Bottom; ++y) {
+    for (int i = 0; i < width; ++i) {
+      if (i == width - 1 || IsSeparator(i, wide)) put(g.Left + i, y, list_attr::kBox, "\xBA");
+    }
+  }
+}
+
+void ListScreen::DrawRows() {
+  const ListGeometry& g = view_.geometry;
+  char number[8];
+  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(view_.CurrentPage));
+  put(g.Right - 5, g.Bottom + 2, list_attr::kField, number);
+
+  const bool wide = view_.wide();
+  std::vector<Cell> cells(static_cast<size_t>(g.Width));
+  Screen& screen = console_.screen();
+  for (int k = 0; k < g.RowsPerPage; ++k) {
+    const uint16_t record = record_at(view_.position_of(k));
+    const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
+    const uint16_t tag = entry ? TagNumber(catalogue_, record) : 0;
+    const std::string text = RowText(entry, tag, g.Width, wide);
+    const int y = g.Top + 1 + k;
+    screen.gettext(g.Left, y, g.Right, y, cells.data());
+    for (int i = 1; i < g.Width - 1; ++i) {
+      if (IsSeparator(i, wide)) continue;
+      cells[static_cast<size_t>(i)] =
+          Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), CellAttr(i, tag != 0, false)};
+    }
+    screen.puttext(g.Left, y, g.Right, y, cells.data());
+  }
+}
+
+void ListScreen::SetHighlight(bool on) {
+  const ListGeometry& g = view_.geometry;
+  const uint16_t record = record_at(view_.cursor_position());
+  const bool tagged = record != NoEntry && TagNumber(catalogue_, record) != 0;
+  const bool wide = view_.wide();
+  const int y = g.Top + 1 + view_.CursorRow;
+  std::vector<Cell> cells(static_cast<size_t>(g.Width));
+  Screen& screen = console_.screen();
+  screen.gettext(g.Left, y, g.Right, y, cells.data());
+  for (int i = 1; i < g.Width - 1; ++i) {
+    if (!IsSeparator(i, wide)) cells[static_cast<size_t>(i)].attr = CellAttr(i, tagged, on);
+  }
+  screen.puttext(g.Left, y, g.Right, y, cells.data());
+}
+
+void ListScreen::DrawSearchText(std::string_view text) {
+  const ListGeometry& g = view_.geometry;
+  std::string field(text.substr(0, MaxSearchText));
+  field.resize(MaxSearchText + 1, ' ');
+  put(g.Left + 11, g.Bottom + 2, list_attr::kField, field);
+}
+
+void ListScreen::DrawStatus() {
+  const ListGeometry& g = view_.geometry;
+  Screen& screen = console_.screen();
+  const uint16_t record = record_at(view_.cursor_position());
+  const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
+
+  screen.gotoxy(g.Left + 9, g.Bottom + 1);
+  screen.textattr(list_attr::kStatus);
+  screen.clreol();
+  if (entry != nullptr)
+    put(g.Left + 9, g.Bottom + 1, list_attr::kStatus, DirectoryText(dirs_, entry->DirIndex));
+  if (view_.wide()) {
+    const char* name = entry ? FormatName(entry->Format) : nullptr;
+    put(g.Left + 36, g.Bottom + 2, list_attr::kStatus,
+        name ? std::string_view(name) : std::string_view("                       "));
+  }
+  screen.gotoxy(g.Left + 11 + static_cast<int>(view_.SearchText.size()), g.Bottom + 2, true);
+}
+
+void ListScreen::DrawTooSmall() {
+  Screen& screen = console_.screen();
+  screen.textattr(0x07);
+  screen.clrscr(0x07);
+  char size[64];
+  std::snprintf(size, sizeof size, "%dx%d, needs %dx%d.", view_.cols, view_.rows, MinListCols,
+                MinListRows);
+  put(1, 1, 0x0F, "Screen too small:");
+  put(1, 2, 0x07, size);
+  put(1, 3, 0x07, "Enlarge it or press Esc.");
+  screen.gotoxy(1, std::min(4, view_.rows), true);
+}
+
+}  // namespace sonapick
