@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "browser/list_geometry.h"
 #include "app/path_parts.h"
 #include "app/program_end.h"
+#include "browser/list_geometry.h"
 #include "launch/player_settings.h"
 #include "platform/file_system.h"
 
