@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/terminal_signals_posix.h"
 
 namespace sonapick {
 namespace {
@@ -179,6 +182,33 @@ TEST(PosixProcessRunnerDeathTest, SignalsForTheForegroundGroupStopOnlyTheChild) 
               testing::ExitedWithCode(0), "");
   EXPECT_EXIT(signal_group_while_child_runs(SIGQUIT, "kill -QUIT 0; exit 0"),
               testing::ExitedWithCode(0), "");
+}
+
+// A SIGTERM or SIGHUP for the program while a child owns the terminal goes
+// on to the child, which is waited for; then the program ends by it.
+void end_signal_while_child_runs(int signal, const std::string& mark) {
+  termios none{};
+  terminal_signals::watch(-1, none);
+  terminal_signals::set_handed_over(true);
+  PosixProcessRunner runner;
+  const std::string script = "trap 'echo passed-on > \"" + mark + "\"; exit 3' TERM HUP; kill -" +
+                             std::to_string(signal) + " $PPID; while :; do sleep 0.05; done";
+  runner.run("/bin/sh", {"sh", "-c", script});
+  _exit(0);  // not reached: the program ends by the signal
+}
+
+TEST(PosixProcessRunnerDeathTest, EndingSignalsGoToTheChildFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const std::string mark = ::testing::TempDir() + "sonapick-passed-on";
+    std::filesystem::remove(mark);
+    EXPECT_EXIT(end_signal_while_child_runs(signal, mark), testing::KilledBySignal(signal), "");
+    std::ifstream in(mark);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "passed-on") << signal;
+    std::filesystem::remove(mark);
+  }
 }
 
 class RecordingTerminal : public TerminalOwner {

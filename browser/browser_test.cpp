@@ -1,0 +1,283 @@
+#include "browser/browser.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "browser/play_file.h"
+#include "browser/test_browser.h"
+#include "catalogue/data_file.h"
+#include "console/test_screen.h"
+#include "platform/key_words.h"
+#include "platform/memory_error_output.h"
+#include "platform/memory_file_system.h"
+
+namespace sonapick {
+namespace {
+
+using testing::Entry;
+using testing::Fill;
+
+// Records every child it is asked to run; what it does meanwhile and gives
+// back is the test's.
+class RecordingRunner : public ProcessRunner {
+ public:
+  struct Run {
+    std::string program;
+    std::vector<std::string> args;
+    std::string directory;  // the current directory while it ran
+  };
+  int run(const std::string& program, const std::vector<std::string>& args) override {
+    runs.push_back({program, args, files->current_directory()});
+    if (during) during();
+    errno = error;
+    return result;
+  }
+  MemoryFileSystem* files = nullptr;
+  std::vector<Run> runs;
+  std::function<void()> during;
+  int result = 0;
+  int error = 0;
+};
+
+// Keeps the screen as it was shown at every key wait.
+class WatchedDevice : public MemoryScreenDevice {
+ public:
+  using MemoryScreenDevice::MemoryScreenDevice;
+  uint16_t wait_key() override {
+    waits.push_back(shown);
+    return MemoryScreenDevice::wait_key();
+  }
+  std::vector<std::vector<Cell>> waits;
+};
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  BrowserTest() : device(80, 25), current(&device), prepared(catalogue), launcher(&runner) {
+    runner.files = &files;
+    prepared.Dirs = {"/music/mods", ""};
+    prepared.DataFilePath = "/data/SONAPICK.DAT";
+    Fill(catalogue, {{"ALPHA.MOD", "first", 0},
+                     {"BETA.MOD", "second", 1},
+                     {"GAMMA.S3M", "third", 0, FormatId::S3m},
+                     {"DELTA.WAV", "fourth", 0, FormatId::Wave}});
+    for (const char* path :
+         {"/music/mods/ALPHA.MOD", "/BETA.MOD", "/music/mods/GAMMA.S3M", "/music/mods/DELTA.WAV"})
+      files.add_file(path, "bytes");
+    settings.Player = "/players/mp";
+    settings.Opts = "-q";
+    settings.PlayerDir = "/players";
+    settings.StartupDir = "/home";
+    settings.Shell = "/bin/bash";
+    settings.PlayerTable[FormatByte(FormatId::S3m)] = {"s3mplay", ""};
+    host.console = &current.console;
+    host.full_screen = &device;
+    host.files = &files;
+    host.launcher = &launcher;
+    host.errors = &errors;
+    host.trash_dir = "/home/.local/share/Trash";
+  }
+
+  // Runs the browser on the keys; Esc ends it when they run out.
+  int Browse(std::vector<uint16_t> keys) {
+    device.keys.assign(keys.begin(), keys.end());
+    return RunBrowser(host, prepared, settings);
+  }
+  std::string Row(int y) const {  // 1-based
+    return ::sonapick::testing::row_text(current.console.cells(), current.console.info().cols,
+                                         y - 1);
+  }
+  std::string PlayFile(const std::string& path) const {
+    const auto bytes = files.contents(path);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  WatchedDevice device;
+  ::sonapick::testing::CurrentConsole current;
+  Catalogue catalogue;
+  PreparedCatalogue prepared;
+  MemoryFileSystem files;
+  RecordingRunner runner;
+  Launcher launcher;
+  MemoryErrorOutput errors;
+  PlayerSettings settings;
+  BrowserHost host;
+};
+
+// Extension order: ALPHA.MOD, BETA.MOD, GAMMA.S3M, DELTA.WAV.
+
+TEST_F(BrowserTest, StartsInTheFullScreenAndLeavesItOnEsc) {
+  EXPECT_EQ(Browse({}), 0);
+  EXPECT_EQ(device.full_screen_entries, 1);
+  EXPECT_FALSE(device.full);
+  // The help line is gone; the list is still there.
+  EXPECT_EQ(Row(25), std::string(80, ' '));
+  EXPECT_NE(Row(5).find("ALPHA    MOD"), std::string::npos);
+  EXPECT_TRUE(runner.runs.empty());
+}
+
+TEST_F(BrowserTest, EnterPlaysTheTaggedFilesThroughThePlayFile) {
+  Browse({keys::kSpace, keys::kSpace, keys::kSpace, keys::kEnter});
+  ASSERT_EQ(runner.runs.size(), 1u);
+  const RecordingRunner::Run& run = runner.runs[0];
+  EXPECT_EQ(run.program, "/bin/sh");
+  EXPECT_EQ(run.args, (std::vector<std::string>{"sh", "-c", RunPlayFileScript, "sh",
+                                                "/PLAYERS/SNPKPLAY.BAT"}));
+  // Tag order; the S3M player with its own (empty) options; the root
+  // directory as "/".
+  EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"),
+            "@echo off\n"
+            "/players/mp -q '/MUSIC/MODS/ALPHA.MOD'\n"
+            "/players/mp -q '/BETA.MOD'\n"
+            "s3mplay  '/MUSIC/MODS/GAMMA.S3M'\n"
+            "exit\n");
+  EXPECT_EQ(catalogue.TagCount, 0);
+  // Drawn anew afterwards.
+  EXPECT_NE(Row(3).find("Tag    FileName"), std::string::npos);
+  // Without SpawnDir the directory stays.
+  EXPECT_EQ(run.directory, files.current_directory());
+}
+
+TEST_F(BrowserTest, AltEnterKeepsTheTagsAndSpawnDirRunsInThePlayersDirectory) {
+  settings.SpawnDir = true;
+  files.change_directory("/home");
+  Browse({keys::kDown, keys::kSpace, keys::kAltEnter});
+  ASSERT_EQ(runner.runs.size(), 1u);
+  EXPECT_EQ(runner.runs[0].directory, "/players");
+  EXPECT_EQ(files.current_directory(), "/home");
+  EXPECT_EQ(catalogue.TagCount, 1);
+}
+
+TEST_F(BrowserTest, KeysTypedDuringThePlayAreDiscarded) {
+  runner.during = [this] {
+    device.keys.push_back(keys::kDown);
+    device.keys.push_back('x');
+  };
+  Browse({keys::kEnter});
+  // The Esc queued after Enter went with the others; the wait gave Esc.
+  EXPECT_EQ(runner.runs.size(), 1u);
+  EXPECT_TRUE(device.keys.empty());
+}
+
+TEST_F(BrowserTest, PlayFileGoesToThePrivateDirectoryWhenThePlayersCannotTakeIt) {
+  files.add_file("/players/SNPKPLAY.BAT", "", {.directory = true});
+  Browse({keys::kEnter});
+  ASSERT_EQ(runner.runs.size(), 1u);
+  EXPECT_EQ(runner.runs[0].args.back(), "/PRIVATE/SNPKPLAY.BAT");
+  EXPECT_NE(PlayFile("/PRIVATE/SNPKPLAY.BAT").find("'/MUSIC/MODS/ALPHA.MOD'"), std::string::npos);
+}
+
+TEST_F(BrowserTest, NoPlaceForThePlayFileIsToldAndDropsTheTags) {
+  files.fail_create = true;
+  Browse({keys::kSpace, keys::kEnter, keys::kEnter});  // the second Enter answers the message
+  EXPECT_TRUE(runner.runs.empty());
+  EXPECT_EQ(catalogue.TagCount, 0);
+}
+
+TEST_F(BrowserTest, SpawnErrorOnTheTerminalIsShownAndWaitsForAKey) {
+  runner.result = -1;
+  runner.error = ENOENT;
+  errors.terminal = true;
+  Browse({keys::kF10});
+  ASSERT_EQ(runner.runs.size(), 1u);
+  EXPECT_EQ(runner.runs[0].program, "/bin/bash");
+  EXPECT_EQ(runner.runs[0].args, std::vector<std::string>{"/bin/bash"});
+  EXPECT_TRUE(errors.written.empty());
+  // A key wait with the message on row 24, then the list again.
+  ASSERT_GE(device.waits.size(), 3u);
+  const std::vector<Cell>& message = device.waits[device.waits.size() - 2];
+  EXPECT_EQ(::sonapick::testing::row_text(message.data(), 80, 23).substr(0, 48),
+            "Spawn Error: 0xFFFF - No such file or directory ");
+  EXPECT_NE(Row(3).find("Tag    FileName"), std::string::npos);
+}
+
+TEST_F(BrowserTest, SpawnErrorElsewhereGoesToTheErrorStream) {
+  runner.result = -1;
+  runner.error = ENOENT;
+  Browse({keys::kF10});
+  EXPECT_EQ(errors.written, "Spawn Error: 0xFFFF - No such file or directory");
+}
+
+TEST_F(BrowserTest, DelMovesTheFileToTheTrashAndWritesTheDataFile) {
+  Browse({keys::kDown, keys::kDel});
+  EXPECT_EQ(files.trashed, std::vector<std::string>{"/BETA.MOD"});
+  EXPECT_FALSE(files.exists("/BETA.MOD"));
+  EXPECT_TRUE(files.exists("/home/.local/share/Trash/files/BETA.MOD"));
+  Catalogue reread;
+  std::vector<std::string> dirs;
+  ASSERT_EQ(ReadDataFile(reread, dirs, files, "/data/SONAPICK.DAT").status,
+            DataFileStatus::Current);
+  EXPECT_EQ(reread.RecordCount, 3);
+  EXPECT_EQ(dirs, prepared.Dirs);
+  EXPECT_NE(Row(23).find("Files:    3"), std::string::npos);
+}
+
+TEST_F(BrowserTest, DelDeletesWhereTheTrashIsOnAnotherFileSystem) {
+  files.trash_result = TrashResult::kOtherFileSystem;
+  Browse({keys::kDel});
+  EXPECT_FALSE(files.exists("/music/mods/ALPHA.MOD"));
+  EXPECT_EQ(catalogue.RecordCount, 3);
+}
+
+TEST_F(BrowserTest, DelKeepsAFileTheTrashCouldNotTakeAndOfAFileAlreadyGone) {
+  files.trash_result = TrashResult::kFailed;
+  files.remove("/BETA.MOD");
+  Browse({keys::kDel, keys::kDel});
+  EXPECT_TRUE(files.exists("/music/mods/GAMMA.S3M"));  // the trash failed: not deleted
+  EXPECT_EQ(catalogue.RecordCount, 2);
+}
+
+TEST_F(BrowserTest, DeletingEverythingLeavesAnEmptyList) {
+  Browse({keys::kDel, keys::kDel, keys::kDel, keys::kDel, keys::kDel, keys::kEnter, keys::kSpace});
+  EXPECT_EQ(catalogue.RecordCount, 0);
+  EXPECT_TRUE(runner.runs.empty());
+  EXPECT_NE(Row(23).find("Files:    0"), std::string::npos);
+  EXPECT_EQ(Row(22).substr(4, 11), "File Path: ");
+}
+
+TEST_F(BrowserTest, ResizeRedrawsForTheNewSizeOnTheSameEntry) {
+  Fill(catalogue, testing::Songs(60));  // 64 entries
+  device.keys = {keys::kCtrlEnd, keys::kUp};
+  device.full = true;
+  // The resize comes as a key after the cursor moved to the second last.
+  device.keys.push_back(keys::kResize);
+  device.resize(132, 43);
+  device.keys.pop_back();
+  RunBrowser(host, prepared, settings);
+  EXPECT_EQ(current.console.info().cols, 132);
+  EXPECT_EQ(current.console.info().rows, 43);
+  // 34 rows per page: entry 62 of 64 is row 28 of page 2; the wide frame.
+  EXPECT_NE(Row(41).find("Page   2 of   2"), std::string::npos);
+  EXPECT_NE(Row(3).find("Size    Ins   Pat   Chn"), std::string::npos);
+}
+
+TEST_F(BrowserTest, TooSmallAScreenShowsANoticeUntilItGrows) {
+  MemoryScreenDevice small(60, 8);
+  ::sonapick::testing::CurrentConsole console(&small);
+  host.console = &console.console;
+  host.full_screen = &small;
+  small.keys = {'x'};
+  small.full = true;
+  small.resize(80, 25);  // queues the resize after 'x'
+  RunBrowser(host, prepared, settings);
+  EXPECT_EQ(console.console.info().cols, 80);
+  EXPECT_NE(::sonapick::testing::row_text(console.console.cells(), 80, 2).find("Tag"),
+            std::string::npos);
+}
+
+TEST_F(BrowserTest, VideoModesAroundChildrenAndAtTheEnd) {
+  settings.DOSVMode = 0x03;
+  settings.ShellVMode = 0x55;
+  settings.VMode = 0x54;
+  // Keys typed while a child runs are dropped, so one child a run.
+  Browse({keys::kF10});
+  // The shell in DOSVMode, then VMode again; at the end VMode, DOSVMode.
+  EXPECT_EQ(device.modes, (std::vector<uint8_t>{0x03, 0x54, 0x54, 0x03}));
+  device.modes.clear();
+  Browse({keys::kEnter});
+  EXPECT_EQ(device.modes, (std::vector<uint8_t>{0x55, 0x54, 0x54, 0x03}));
+}
+
+}  // namespace
+}  // namespace sonapick

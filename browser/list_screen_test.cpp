@@ -1,0 +1,204 @@
+#include "browser/list_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "browser/tag_list.h"
+#include "browser/test_browser.h"
+#include "console/test_screen.h"
+
+namespace sonapick {
+namespace {
+
+using testing::DumpScreen;
+using testing::Entry;
+using testing::Fill;
+using testing::Songs;
+
+// One list screen on a memory device, drawn as the browser draws it at start.
+struct Drawn {
+  Drawn(int cols, int rows, const std::vector<Entry>& entries,
+        std::vector<std::string> dir_list = {"/music/mods", "/music/wav"})
+      : device(cols, rows), current(&device), dirs(std::move(dir_list)) {
+    Fill(catalogue, entries);
+    current.console.screen().consoleinit();
+    view = MakeBrowserView(cols, rows, catalogue.RecordCount);
+  }
+  ListScreen screen() { return ListScreen(current.console, catalogue, dirs, view); }
+  void draw() {
+    ListScreen list = screen();
+    list.DrawFrame();
+    list.DrawRows();
+    list.SetHighlight(true);
+    list.DrawSearchText(view.SearchText);
+    list.DrawStatus();
+  }
+  Cell at(int x, int y) const {  // 1-based
+    return current.console.cells()[(y - 1) * view.cols + (x - 1)];
+  }
+  std::string text(int x, int y, int n) const {
+    std::string out;
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<char>(at(x + i, y).ch));
+    return out;
+  }
+  std::vector<Cell> cells() const {
+    return {current.console.cells(), current.console.cells() + view.cols * view.rows};
+  }
+
+  MemoryScreenDevice device;
+  testing::CurrentConsole current;
+  Catalogue catalogue;
+  std::vector<std::string> dirs;
+  BrowserView view;
+};
+
+TEST(ListScreen, FrameOfTheNarrowLayout) {
+  Drawn d(80, 25, Songs(3));
+  d.draw();
+  // The box from column 7 to 72 and row 4 to 21, separators at 7 and 22.
+  EXPECT_EQ(d.at(7, 4).ch, 0xC9);
+  EXPECT_EQ(d.at(72, 4).ch, 0xBB);
+  EXPECT_EQ(d.at(7, 21).ch, 0xC8);
+  EXPECT_EQ(d.at(72, 21).ch, 0xBC);
+  EXPECT_EQ(d.at(14, 4).ch, 0xCB);
+  EXPECT_EQ(d.at(29, 21).ch, 0xCA);
+  EXPECT_EQ(d.at(14, 12).ch, 0xBA);
+  EXPECT_EQ(d.at(14, 12).attr, 0x08);
+  EXPECT_EQ(d.text(9, 3, 3), "Tag");
+  EXPECT_EQ(d.text(16, 3, 8), "FileName");
+  EXPECT_EQ(d.text(31, 3, 16), "File Description");
+  EXPECT_EQ(d.text(5, 22, 11), "File Path: ");
+  EXPECT_EQ(d.text(5, 23, 13), "Search Spec: ");
+  EXPECT_EQ(d.text(46, 23, 11), "Files:    3");
+  EXPECT_EQ(d.text(62, 23, 15), "Page   1 of   1");
+  EXPECT_EQ(d.at(2, 25).ch, 0x18);
+  EXPECT_EQ(d.text(6, 25, 6), "  Home");
+  // The title row, white on blue across the screen.
+  EXPECT_EQ(d.text(2, 1, 1), "\xAE");
+  EXPECT_EQ(d.at(80, 1).attr, 0x1F);
+  EXPECT_EQ(d.at(3, 1).attr, 0x1F);
+  EXPECT_EQ(d.at(11, 1).attr, 0x1F);
+  EXPECT_EQ(d.at(12, 1).attr, 0x17);
+  // The status: the entry's directory, the cursor after the search text.
+  EXPECT_EQ(d.text(16, 22, 11), "/music/mods");
+  EXPECT_EQ(d.at(16, 22).attr, 0x0E);
+  EXPECT_EQ(d.device.shown_cursor.x, 18 - 1);
+  EXPECT_EQ(d.device.shown_cursor.y, 23 - 1);
+}
+
+TEST(ListScreen, WideLayoutColumns) {
+  Drawn d(132, 25,
+          {{"BIG.WAV", "huge", 1, FormatId::Wave, 10000, 0, 0, 0},
+           {"EDGE.S3M", "edge", 0, FormatId::S3m, 9999, 99, 120, 16}});
+  d.draw();
+  // The box from column 20 to 112 with its separators.
+  EXPECT_EQ(d.at(20, 4).ch, 0xC9);
+  EXPECT_EQ(d.at(112, 4).ch, 0xBB);
+  for (int x : {27, 42, 86, 94, 100, 106}) EXPECT_EQ(d.at(x, 4).ch, 0xCB) << x;
+  EXPECT_EQ(d.text(88, 3, 4), "Size");
+  EXPECT_EQ(d.text(96, 3, 3), "Ins");
+  EXPECT_EQ(d.text(102, 3, 3), "Pat");
+  EXPECT_EQ(d.text(108, 3, 3), "Chn");
+  // S3M sorts before WAV: row 5 EDGE.S3M, row 6 BIG.WAV.
+  EXPECT_EQ(d.text(87, 5, 7), " 9999k ");
+  EXPECT_EQ(d.text(95, 5, 5), "  99 ");
+  EXPECT_EQ(d.text(101, 5, 5), " 120 ");
+  EXPECT_EQ(d.text(107, 5, 5), "  16 ");
+  EXPECT_EQ(d.text(87, 6, 7), "    9M ");
+  EXPECT_EQ(d.text(107, 6, 5), " ??? ");
+  // The format's name after "File Type: ".
+  EXPECT_EQ(d.text(45, 23, 11), "File Type: ");
+  EXPECT_EQ(d.text(56, 23, 23), FormatNameTable[FormatByte(FormatId::S3m)]);
+  EXPECT_EQ(d.at(56, 23).attr, 0x0E);
+}
+
+TEST(ListScreen, HundredColumnsUseTheNarrowLayoutCentred) {
+  Drawn d(100, 25, Songs(1));
+  d.draw();
+  EXPECT_EQ(d.view.geometry.Left, 17);
+  EXPECT_EQ(d.at(17, 4).ch, 0xC9);
+  EXPECT_EQ(d.at(82, 4).ch, 0xBB);
+}
+
+TEST(ListScreen, AttributesByTagStateAndBar) {
+  Drawn d(80, 25, Songs(3));
+  ToggleTag(d.catalogue, d.catalogue.OrderIndex[0]);
+  ToggleTag(d.catalogue, d.catalogue.OrderIndex[1]);
+  d.draw();
+  // Row 5 (cursor, tagged): 0x1E across, separators kept.
+  for (int x = 8; x <= 71; ++x) {
+    const uint8_t want = (x == 14 || x == 29) ? 0x08 : 0x1E;
+    EXPECT_EQ(d.at(x, 5).attr, want) << x;
+  }
+  // Row 6 (tagged, away from the bar): 0x3E, 0x3F, 0x3E; tag number 2.
+  EXPECT_EQ(d.text(8, 6, 6), "    2 ");
+  EXPECT_EQ(d.at(8, 6).attr, 0x3E);
+  EXPECT_EQ(d.at(15, 6).attr, 0x3F);
+  EXPECT_EQ(d.at(30, 6).attr, 0x3E);
+  // Row 7 (untagged): 0x0E, 0x03, 0x0B.
+  EXPECT_EQ(d.at(8, 7).attr, 0x0E);
+  EXPECT_EQ(d.at(15, 7).attr, 0x03);
+  EXPECT_EQ(d.at(30, 7).attr, 0x0B);
+  // The bar off gives the row its tagged attributes back.
+  d.screen().SetHighlight(false);
+  EXPECT_EQ(d.at(8, 5).attr, 0x3E);
+  EXPECT_EQ(d.at(15, 5).attr, 0x3F);
+  EXPECT_EQ(d.at(30, 5).attr, 0x3E);
+  EXPECT_EQ(d.at(72, 5).attr, 0x08);
+}
+
+TEST(ListScreen, ControlBytesInTitlesAreGlyphs) {
+  Drawn d(80, 25, {{"CTRL.MOD", "A\rB\nC\bD\aE\x1B[2J"}});
+  d.draw();
+  EXPECT_EQ(d.text(31, 5, 13), "A\rB\nC\bD\aE\x1B[2J");
+  EXPECT_EQ(d.device.bells, 0);
+  EXPECT_EQ(d.at(30, 6).ch, ' ');  // nothing spilled into the next row
+}
+
+// Whole screens against their golden dumps (SONAPICK_UPDATE_GOLDEN=1 writes
+// them anew).
+struct GoldenCase {
+  const char* file;
+  int cols;
+  int rows;
+  int records;
+  std::vector<int> tagged_positions;
+  int cursor_position;
+  const char* search;
+};
+
+TEST(ListScreen, GoldenScreens) {
+  const GoldenCase cases[] = {
+      {"narrow_80x25.txt", 80, 25, 20, {1, 4}, 1, "SONG"},
+      {"narrow_100x25_last_page.txt", 100, 25, 20, {17}, 18, ""},
+      {"wide_132x25.txt", 132, 25, 5, {0}, 3, ""},
+  };
+  const bool update = std::getenv("SONAPICK_UPDATE_GOLDEN") != nullptr;
+  for (const GoldenCase& c : cases) {
+    std::vector<Entry> entries = Songs(c.records);
+    entries[0].size_kb = 9999;
+    entries[1].size_kb = 10000;
+    entries[2].channels = 0;
+    entries[3].dir = 1;
+    entries[3].format = FormatId::Wave;
+    Drawn d(c.cols, c.rows, entries);
+    for (int p : c.tagged_positions) ToggleTag(d.catalogue, d.catalogue.OrderIndex[p]);
+    d.view.move_to(c.cursor_position);
+    d.view.SearchText = c.search;
+    d.draw();
+    const std::string dump = DumpScreen(d.cells(), c.cols, c.rows);
+    if (update) testing::WriteGolden(c.file, dump);
+    EXPECT_EQ(dump, testing::ReadGolden(c.file)) << c.file;
+  }
+}
+
+TEST(ListScreen, TooSmallScreenNotice) {
+  Drawn d(60, 8, Songs(2));
+  d.screen().DrawTooSmall();
+  EXPECT_EQ(d.text(1, 1, 17), "Screen too small:");
+  EXPECT_EQ(d.text(1, 2, 20), "60x8, needs 72x10.  ");
+}
+
+}  // namespace
+}  // namespace sonapick
