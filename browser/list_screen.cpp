@@ -1,6 +1,7 @@
 #include "browser/list_screen.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -32,10 +33,13 @@ uint8_t CellAttr(int offset, bool tagged, bool bar) {
 }
 
 // Writes printf output at text[offset]; the format fixes the width.
-template <typename... Args>
-void Field(std::string& text, int offset, const char* format, Args... args) {
+__attribute__((format(printf, 3, 4))) void Field(std::string& text, int offset, const char* format,
+                                                 ...) {
   char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
   const int fits = std::min<int>(n, static_cast<int>(text.size()) - offset);
   if (fits > 0) std::memcpy(text.data() + offset, buffer, static_cast<size_t>(fits));
 }
