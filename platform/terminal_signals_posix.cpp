@@ -32,6 +32,7 @@ int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 std::atomic<pid_t> child_pid{0};
+std::atomic<bool> child_group_is_ours{false};
 volatile sig_atomic_t asked_to_end = 0;
 struct sigaction previous[kSignalCount];
 
@@ -111,8 +112,13 @@ void handler(int sig) {
       [[fallthrough]];
     default:
       if (handed_over && child_pid > 0 && (sig == SIGTERM || sig == SIGHUP)) {
-        kill(child_pid, sig);
-        asked_to_end = sig;
+        // Once: the signal comes back to us from the group.
+        if (asked_to_end == 0) {
+          asked_to_end = sig;
+          // The child may be a shell running a player: where the group is
+          // ours alone (we lead it), all of it is told, the player too.
+          kill(child_group_is_ours ? 0 : child_pid.load(), sig);
+        }
         break;
       }
       if (!handed_over) restore_terminal();
@@ -169,6 +175,7 @@ void set_handed_over(bool on) {
 }
 
 void set_child(pid_t child) {
+  child_group_is_ours = getpgrp() == getpid();
   child_pid = child;
 }
 

@@ -31,9 +31,10 @@ void set_restore_text(const char* text, size_t length);
 void set_resume_modes(const termios& modes);
 void set_handed_over(bool on);
 // The child that owns the terminal while handed over (0: none). A SIGTERM or
-// SIGHUP that comes meanwhile is passed on to it instead of ending the
-// program at once; the program ends by it once the child has been waited for
-// (end_if_asked).
+// SIGHUP that comes meanwhile is passed on to it (to the whole process group
+// where the program leads it, so that a player under a shell hears it too)
+// instead of ending the program at once; the program ends by it once the
+// child has been waited for (end_if_asked).
 void set_child(pid_t child);
 // When such a signal came: restores the terminal and ends by it.
 void end_if_asked();

@@ -141,4 +141,27 @@ e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '
 e2e_wait_for "STTY: " || e2e_fail "stty gave nothing"
 stty_line=$(e2e_screen | grep '^STTY: ')
 [ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "terminal modes not restored: $stty_line"
+# SIGTERM while a player runs: the player is told too and waited for, then
+# the program ends by the signal with the terminal sane.
+cat >"$W/slow" <<SCRIPT
+#!/bin/sh
+trap 'echo told >"$W/slow-told"; exit 0' TERM
+echo \$\$ >"$W/slow-pid"
+while :; do sleep 0.05; done
+SCRIPT
+chmod +x "$W/slow"
+sed -i "s|^Player $W/rec\$|Player $W/slow|" "$W/test.cfg"
+e2e_type "clear; '$prog' -c'$W/test.cfg'; echo TERM=\$?"
+list_up "for the SIGTERM run"
+e2e_keys End Enter
+e2e_wait_for_file "$W/slow-pid"
+pkill -TERM -f -- "-c$W/test.cfg" || e2e_fail "no program to signal"
+e2e_wait_for "TERM=" || e2e_fail "the program did not end on SIGTERM"
+[ "$(e2e_screen | sed -n 's/^TERM=//p')" = 143 ] || e2e_fail "want the end by SIGTERM (143)"
+[ -e "$W/slow-told" ] || e2e_fail "the player was not told"
+! kill -0 "$(cat "$W/slow-pid")" 2>/dev/null || e2e_fail "the player was left running"
+e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY2: /'; echo"
+e2e_wait_for "STTY2: " || e2e_fail "stty gave nothing"
+stty_line=$(e2e_screen | grep '^STTY2: ')
+[ "${stty_line% }" = "STTY2: echo icanon" ] || e2e_fail "terminal modes not restored: $stty_line"
 echo "PASS"
