@@ -57,8 +57,10 @@ class Browser {
   // A one-line message on row rows - 1, then a key.
   void Tell(const std::string& text);
 
-  // The host path of a record's file, absolute.
-  std::string HostPath(const FileRecord& record);
+  // The program path of a file in a directory of the list.
+  std::string FilePath(uint16_t dir_index, std::string_view name) const;
+  // The host file that a program path names, as an absolute path.
+  std::string AbsoluteHostPath(const std::string& path);
   // Writes the play file in the player's directory, else in the private
   // directory; its host path, or nothing when no place could take it.
   std::optional<std::string> WritePlayFile(const std::string& text);
@@ -154,10 +156,13 @@ void Browser::DrawAll() {
   view_.redraw = false;
 }
 
-std::string Browser::HostPath(const FileRecord& record) {
+std::string Browser::FilePath(uint16_t dir_index, std::string_view name) const {
   const std::string dir =
-      record.DirIndex < prepared_.Dirs.size() ? prepared_.Dirs[record.DirIndex] : std::string();
-  const std::string path = JoinDir(dir, record.FileName);
+      dir_index < prepared_.Dirs.size() ? prepared_.Dirs[dir_index] : std::string();
+  return JoinDir(dir, name);
+}
+
+std::string Browser::AbsoluteHostPath(const std::string& path) {
   std::string host = files_.resolve(path).value_or(path);
   if (host.empty() || host.front() != '/') host = JoinDir(files_.current_directory(), host);
   return host;
@@ -177,10 +182,7 @@ std::optional<std::string> Browser::WritePlayFile(const std::string& text) {
   if (std::optional<std::string> own = files_.private_directory())
     places.push_back(JoinDir(*own, PlayFileName));
   for (const std::string& place : places) {
-    if (!WritePlayFileAt(place, text)) continue;
-    std::string host = files_.resolve(place).value_or(place);
-    if (host.front() != '/') host = JoinDir(files_.current_directory(), host);
-    return host;
+    if (WritePlayFileAt(place, text)) return AbsoluteHostPath(place);
   }
   return std::nullopt;
 }
@@ -191,7 +193,8 @@ void Browser::Play(const BrowserEffect& effect) {
     const FileRecord* record = catalogue_.Record(index);
     if (record == nullptr) continue;
     const PlayerEntry player = settings_.PlayerFor(record->Format);
-    lines.push_back({player.player, player.options, HostPath(*record)});
+    lines.push_back({player.player, player.options,
+                     AbsoluteHostPath(FilePath(record->DirIndex, record->FileName))});
   }
   if (std::optional<std::string> play_file = WritePlayFile(PlayFileText(lines))) {
     console_.cputs(ATTR_87 CC_FF);
@@ -209,9 +212,7 @@ void Browser::Shell() {
 }
 
 void Browser::Delete(const BrowserEffect& effect) {
-  const std::string dir =
-      effect.dir_index < prepared_.Dirs.size() ? prepared_.Dirs[effect.dir_index] : std::string();
-  const std::string path = JoinDir(dir, effect.file_name);
+  const std::string path = FilePath(effect.dir_index, effect.file_name);
   // Into the trash, from where a file manager can put it back; deleted only
   // where the trash lies on another file system (or there is none).
   const TrashResult trashed = host_.trash_dir.empty() ? TrashResult::kOtherFileSystem
@@ -266,14 +267,7 @@ void Browser::ReinitScreen() {
 }
 
 void Browser::Tell(const std::string& text) {
-  screen_.gotoxy(1, view_.rows - 1);
-  screen_.textattr(0x07);
-  screen_.clreol();
-  std::vector<Cell> cells;
-  for (char c : text) cells.push_back(Cell{static_cast<uint8_t>(c), 0x07});
-  const int end = std::min(view_.cols, static_cast<int>(cells.size()));
-  if (end > 0) screen_.puttext(1, view_.rows - 1, end, view_.rows - 1, cells.data());
-  screen_.gotoxy(std::min(end + 1, view_.cols), view_.rows - 1, true);
+  list_.DrawMessage(text);
   screen_.getkey();
 }
 

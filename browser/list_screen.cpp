@@ -232,6 +232,17 @@ void ListScreen::DrawStatus() {
   screen.gotoxy(g.Left + 11 + static_cast<int>(view_.SearchText.size()), g.Bottom + 2, true);
 }
 
+void ListScreen::DrawMessage(std::string_view text) {
+  Screen& screen = console_.screen();
+  const int y = view_.rows - 1;
+  screen.gotoxy(1, y);
+  screen.textattr(0x07);
+  screen.clreol();
+  const std::string_view shown = text.substr(0, static_cast<size_t>(view_.cols));
+  put(1, y, 0x07, shown);
+  screen.gotoxy(std::min(static_cast<int>(shown.size()) + 1, view_.cols), y, true);
+}
+
 void ListScreen::DrawTooSmall() {
   Screen& screen = console_.screen();
   screen.textattr(0x07);

@@ -43,6 +43,9 @@ class ListScreen {
   // The current entry's directory (and, wide, its format's name), then the
   // visible cursor after the search text.
   void DrawStatus();
+  // A line of text on the second last row (light grey, cut at the screen's
+  // edge), with the visible cursor after it.
+  void DrawMessage(std::string_view text);
   // Instead of the list, on a screen too small for it.
   void DrawTooSmall();
 
