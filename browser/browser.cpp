@@ -43,9 +43,10 @@ class Browser {
   // The screen's size as the device has it now, the geometry for it, and
   // the cursor kept on the entry at position.
   void ReadScreenSize(int position);
-  // On a screen too small for the list, a notice until it is large enough;
-  // false when the user leaves meanwhile.
-  bool WaitForRoom();
+  // On a screen too small for the list, a notice until it is large enough
+  // (the cursor then on the entry at position); false when the user leaves
+  // meanwhile.
+  bool WaitForRoom(int position);
   void DrawAll();
   void Play(const BrowserEffect& effect);
   void Shell();
@@ -80,7 +81,7 @@ class Browser {
 int Browser::Run() {
   host_.full_screen->enter_full_screen();
   ReadScreenSize(0);
-  if (!WaitForRoom()) {
+  if (!WaitForRoom(0)) {
     Leave();
     return 0;
   }
@@ -116,7 +117,7 @@ int Browser::Run() {
         return 0;
       case BrowserCommand::kResize:
         ReadScreenSize(position);
-        if (!WaitForRoom()) {
+        if (!WaitForRoom(position)) {
           Leave();
           return 0;
         }
@@ -138,12 +139,12 @@ void Browser::ReadScreenSize(int position) {
   if (ListFits(cols, rows)) KeepCursorEntry(view_, position, catalogue_.RecordCount);
 }
 
-bool Browser::WaitForRoom() {
+bool Browser::WaitForRoom(int position) {
   while (!ListFits(view_.cols, view_.rows)) {
     list_.DrawTooSmall();
     const uint16_t key = screen_.getkey();
     if (key == keys::kEsc) return false;
-    if (key == keys::kResize) ReadScreenSize(0);
+    if (key == keys::kResize) ReadScreenSize(position);
   }
   return true;
 }

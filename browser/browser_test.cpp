@@ -266,6 +266,20 @@ TEST_F(BrowserTest, TooSmallAScreenShowsANoticeUntilItGrows) {
             std::string::npos);
 }
 
+TEST_F(BrowserTest, ThroughATooSmallScreenTheCursorKeepsItsEntry) {
+  Fill(catalogue, testing::Songs(60));  // 64 entries
+  device.full = true;
+  // To the last entry; then 72x9 (no room for a single row), 60x8, back.
+  device.keys = {keys::kCtrlEnd};
+  for (auto [cols, rows] : {std::pair{72, 9}, std::pair{60, 8}, std::pair{80, 25}}) {
+    device.resize(cols, rows);
+  }
+  device.keys.push_back(keys::kSpace);  // tags the entry under the cursor
+  RunBrowser(host, prepared, settings);
+  ASSERT_EQ(catalogue.TagCount, 1);
+  EXPECT_EQ(catalogue.TagList[0], catalogue.OrderIndex[63]);
+}
+
 TEST_F(BrowserTest, VideoModesAroundChildrenAndAtTheEnd) {
   settings.DOSVMode = 0x03;
   settings.ShellVMode = 0x55;

@@ -42,6 +42,7 @@ struct BrowserView {
 
 // RecordCount / rows per page, rounded up.
 inline uint16_t PageCountFor(int records, int rows_per_page) {
+  if (rows_per_page <= 0) return 0;  // a screen too small for any row
   return static_cast<uint16_t>((records + rows_per_page - 1) / rows_per_page);
 }
 
