@@ -275,6 +275,30 @@ int64_t PosixFileSystem::directory_reads() const {
   return impl_->reads;
 }
 
+bool PosixFileSystem::rename(std::string_view from, std::string_view to) {
+  std::optional<std::string> source = impl_->resolve(from);
+  std::optional<std::string> target = impl_->resolve(to);
+  struct stat st;
+  if (!source || !target || ::lstat(source->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (::lstat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return false;
+  bool moved = ::rename(source->c_str(), target->c_str()) == 0;
+  impl_->forget_parent(*source);
+  impl_->forget_parent(*target);
+  return moved;
+}
+
+bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
+  std::optional<std::string> host_a = impl_->resolve(a);
+  std::optional<std::string> host_b = impl_->resolve(b);
+  struct stat st_a;
+  struct stat st_b;
+  return host_a && host_b && ::stat(host_a->c_str(), &st_a) == 0 &&
+         ::stat(host_b->c_str(), &st_b) == 0 && st_a.st_dev == st_b.st_dev &&
+         st_a.st_ino == st_b.st_ino;
+}
+
 std::optional<std::string> PosixFileSystem::resolve(std::string_view path) {
   return impl_->resolve(path);
 }
@@ -326,6 +350,23 @@ bool PosixFileSystem::remove(std::string_view path) {
 void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
                              const std::function<bool(std::string_view)>& visit) {
   if (pattern.find('\0') != pattern.npos) return;
+  if (kind == SearchKind::kNamedFiles && !has_wildcard(pattern)) {
+    // A name the user gave is found by that name, hidden or not, and needs
+    // no listing where it is exact; the listing only gives its DOS name.
+    std::optional<std::string> host = impl_->resolve(pattern);
+    struct stat st;
+    if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    LastComponent where = split_last_component(*host);
+    std::shared_ptr<const Listing> entries =
+        impl_->listing(where.dir.empty() ? "." : std::string(where.dir));
+    std::string dos = dos_upper(where.name);
+    if (entries) {
+      auto it = entries->by_host.find(std::string(where.name));
+      if (it != entries->by_host.end()) dos = entries->dos[it->second];
+    }
+    visit(dos);
+    return;
+  }
   LastComponent split = split_last_component(pattern);
   if (split.name.empty()) return;
   std::string dir = ".";

@@ -39,6 +39,10 @@ class PosixFileSystem : public FileSystem {
   // $XDG_RUNTIME_DIR/sonapick, else sonapick-<uid> in $TMPDIR or /tmp: a
   // directory of this user's, mode 0700, never a link.
   std::optional<std::string> private_directory() override;
+  // rename() never follows a link at either end.
+  bool rename(std::string_view from, std::string_view to) override;
+  // Compares device and inode numbers, following links.
+  bool same_file(std::string_view a, std::string_view b) override;
   // A last component without wildcards names one entry, found as resolve()
   // finds it; with wildcards it is matched against every DOS name.
   void search(std::string_view pattern, SearchKind kind,

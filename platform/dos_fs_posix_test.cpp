@@ -298,6 +298,103 @@ TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
   EXPECT_EQ(list("*.MOD", SearchKind::kPlainFiles).size(), 6u);
 }
 
+TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
+  enter_dir();
+  struct Case {
+    const char* path;
+    size_t named;
+    size_t existing;
+  } const cases[] = {
+      {".hidden.mod", 1, 0}, {"readonly.mod", 1, 1},  {"LINK.MOD", 1, 1},
+      {"README", 1, 1},      {"fifo.mod", 0, 0},      {"sock.mod", 0, 0},
+      {"sub", 0, 0},         {"dangling.mod", 0, 0},  {"nosuch", 0, 0},
+      {".HIDDEN.MOD", 1, 0}, {"./.hidden.mod", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list(c.path, SearchKind::kNamedFiles).size(), c.named) << c.path;
+    EXPECT_EQ(list(c.path, SearchKind::kExistingFiles).size(), c.existing) << c.path;
+  }
+  EXPECT_EQ(list("README", SearchKind::kNamedFiles), std::vector<std::string>{"README"});
+
+  // A directory that may be entered but not listed: the exact name is found.
+  fs::create_directory("locked");
+  write("locked/x.cfg");
+  write("locked/.y.dat");
+  ::chmod("locked", 0711);
+  if (::geteuid() != 0) {  // root lists every directory
+    EXPECT_TRUE(list("locked/*.*", SearchKind::kExistingFiles).empty());
+    EXPECT_TRUE(list("locked/X.CFG", SearchKind::kNamedFiles).empty());
+  }
+  EXPECT_EQ(list("locked/x.cfg", SearchKind::kNamedFiles).size(), 1u);
+  EXPECT_EQ(list("locked/.y.dat", SearchKind::kNamedFiles).size(), 1u);
+  EXPECT_EQ(contents("locked/.y.dat"), "locked/.y.dat");
+  ::chmod("locked", 0755);
+}
+
+TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
+  enter_dir();
+  auto make = [this](const char* path, const char* text) {
+    std::unique_ptr<File> file = files_.create_new(path);
+    if (!file) return false;
+    return file->write(text, std::strlen(text)) == std::strlen(text);
+  };
+  ASSERT_TRUE(make("new.dat", "new"));
+  EXPECT_EQ(contents("new.dat"), "new");
+  // Every name that is taken is refused, and nothing behind a link is made.
+  for (const char* taken : {"new.dat", "NEW.DAT", "dangling.mod", "link.mod", "sub", "fifo.mod"})
+    EXPECT_EQ(files_.create_new(taken), nullptr) << taken;
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(contents("README"), "README");
+
+  // A link in the way is replaced, not followed; so is a dangling one.
+  EXPECT_TRUE(files_.rename("new.dat", "dangling.mod"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("dangling.mod")));
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_FALSE(fs::exists("new.dat"));
+  EXPECT_EQ(contents("dangling.mod"), "new");
+  ASSERT_TRUE(make("second", "second"));
+  EXPECT_TRUE(files_.rename("second", "link.mod"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("link.mod")));
+  EXPECT_EQ(contents("README"), "README");
+  // A file found without regard to case is replaced under its own name.
+  ASSERT_TRUE(make("third", "third"));
+  EXPECT_TRUE(files_.rename("third", "readme"));
+  EXPECT_EQ(contents("README"), "third");
+  EXPECT_FALSE(fs::exists("readme"));
+
+  // Neither a FIFO, a socket nor a directory is replaced, and only a file moves.
+  ASSERT_TRUE(make("fourth", "fourth"));
+  for (const char* target : {"fifo.mod", "sock.mod", "sub", "NOSUCH/x"})
+    EXPECT_FALSE(files_.rename("fourth", target)) << target;
+  EXPECT_EQ(fs::status("fifo.mod").type(), fs::file_type::fifo);
+  EXPECT_EQ(contents("fourth"), "fourth");
+  for (const char* source : {"fifo.mod", "sub", "link.mod.none", "nosuch"})
+    EXPECT_FALSE(files_.rename(source, "moved")) << source;
+  EXPECT_FALSE(fs::exists("moved"));
+}
+
+TEST_F(PosixFileSystemTest, SameFileThroughOtherNamesLinksAndCase) {
+  enter_dir();
+  fs::create_hard_link("README", "hard");
+  struct Case {
+    std::string a, b;
+    bool same;
+  } const cases[] = {
+      {"README", "readme", true},
+      {"README", dir_ + "/README", true},
+      {"README", "./sub/../README", true},
+      {"README", "LINK.MOD", true},
+      {"README", "hard", true},
+      {"sub", dir_ + "/SUB/", true},
+      {".", dir_, true},
+      {"README", "SONG.MOD", false},
+      {"SONG.MOD", "song.mod", false},  // case twins are two files
+      {"nosuch", "nosuch", false},
+      {"dangling.mod", "dangling.mod", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.same_file(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST_F(PosixFileSystemTest, CurrentDirectoryFollowsChanges) {
   enter_dir();
   std::string here = files_.current_directory();

@@ -53,6 +53,11 @@ enum class SearchKind {
   // Files that exist for the existence test: read-only files count; hidden
   // and system files and directories do not.
   kExistingFiles,
+  // Files the user named (the configuration, the data file): read-only and
+  // hidden files count, and a name without wildcards is found even in a
+  // directory that may be entered but not listed; system files and
+  // directories do not count.
+  kNamedFiles,
 };
 
 enum class TrashResult {
@@ -80,6 +85,13 @@ class FileSystem {
   // A directory that only this user can reach, created when missing, for
   // files the program makes for itself; nothing when there is none.
   virtual std::optional<std::string> private_directory() = 0;
+  // Moves the file from to to in one step. What to names is replaced when
+  // it is a regular file or a symbolic link (the link itself, not its
+  // target); anything else there is left alone and the move fails.
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  // Whether both paths name one existing file or directory (the same file
+  // reached through other texts, links or hard links included).
+  virtual bool same_file(std::string_view a, std::string_view b) = 0;
 
   // Calls visit with the DOS name of every file that matches the pattern
   // ("DIR/*.MOD"; the wildcards * and ? are allowed in the last component

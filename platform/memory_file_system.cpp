@@ -32,6 +32,10 @@ class MemoryFile : public File {
     return n;
   }
   size_t write(const void* buffer, size_t count) override {
+    if (fs_->write_capacity >= 0) {
+      const int64_t room = std::max<int64_t>(fs_->write_capacity - pos_, 0);
+      count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), room));
+    }
     size_t end = static_cast<size_t>(pos_) + count;
     if (bytes_->size() < end) bytes_->resize(end);
     std::memcpy(bytes_->data() + pos_, buffer, count);
@@ -108,6 +112,38 @@ TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_v
   return TrashResult::kTrashed;
 }
 
+bool MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  auto source = files_.find(key(from));
+  if (source == files_.end() || source->second.attributes.directory) return false;
+  const std::string target = key(to);
+  auto it = files_.find(target);
+  if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.system))
+    return false;
+  Entry moved = source->second;
+  files_.erase(source);
+  files_[target] = std::move(moved);
+  return true;
+}
+
+bool MemoryFileSystem::entry_exists(const std::string& k) const {
+  if (k == "/" || k.empty()) return true;
+  if (files_.count(k) != 0) return true;
+  const std::string prefix = k + "/";
+  auto it = files_.lower_bound(prefix);
+  return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {
+  auto normal = [](std::string_view path) {
+    std::string k = key(path);
+    if (k == ".") k.clear();
+    while (k.size() > 1 && k.back() == '/') k.pop_back();
+    return k;
+  };
+  const std::string ka = normal(a);
+  return ka == normal(b) && entry_exists(ka);
+}
+
 bool MemoryFileSystem::remove(std::string_view path) {
   auto it = files_.find(key(path));
   if (it == files_.end() || it->second.attributes.directory) return false;
@@ -125,7 +161,7 @@ void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
     LastComponent file = split_last_component(path);
     if (file.dir != dir || !dos_match(split.name, file.name)) continue;
     const MemoryFileAttributes& a = entry.attributes;
-    if (a.directory || a.hidden || a.system) continue;
+    if (a.directory || a.system || (a.hidden && kind != SearchKind::kNamedFiles)) continue;
     if (kind == SearchKind::kPlainFiles && a.read_only) continue;
     if (!visit(file.name)) return;
   }

@@ -39,6 +39,10 @@ class MemoryFileSystem : public FileSystem {
   // trash_result instead when that is set to something else than kTrashed.
   TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
   std::optional<std::string> private_directory() override { return private_dir; }
+  bool rename(std::string_view from, std::string_view to) override;
+  // A directory exists when it was added as one or holds a file; "/" and
+  // the current directory always do.
+  bool same_file(std::string_view a, std::string_view b) override;
   void search(std::string_view pattern, SearchKind kind,
               const std::function<bool(std::string_view)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
@@ -56,6 +60,9 @@ class MemoryFileSystem : public FileSystem {
   TrashResult trash_result = TrashResult::kTrashed;
   std::vector<std::string> trashed;  // the paths moved to a trash
   std::optional<std::string> private_dir = std::string("/PRIVATE");
+  // When not negative, a file being written takes at most this many bytes,
+  // as on a full disk.
+  int64_t write_capacity = -1;
 
  private:
   struct Entry {
@@ -63,6 +70,7 @@ class MemoryFileSystem : public FileSystem {
     MemoryFileAttributes attributes;
   };
   static std::string key(std::string_view path);
+  bool entry_exists(const std::string& key) const;
   std::map<std::string, Entry> files_;
   std::string cwd_ = "/";
 };
