@@ -48,9 +48,10 @@ class LineReader {
   size_t end_ = 0;
 };
 
-// The error of one line: a reason, then the text it concerns.
+// The error of one line: a reason, then the text it concerns (a host text,
+// shown in CP437 like every other).
 int LineError(const std::string& reason, std::string_view echo) {
-  std::string text(echo);
+  std::string text = utf8_to_cp437(echo);
   cprintf(ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 "%s" ATTR_8F "." CC_LF "       " ATTR_8F
                          "'" ATTR_84 "%s" ATTR_8F "'" CC_LF,
           reason.c_str(), text.c_str());

@@ -16,7 +16,8 @@
 //
 // Each line is read in pieces of at most 239 bytes; TABs become blanks and
 // the line is squeezed (leading, repeated and one trailing blank go, control
-// bytes and bytes from 7Fh up are dropped). The keyword is the text before
+// bytes and DEL are dropped; bytes from 80h up stay, so that UTF-8 names name
+// their files). The keyword is the text before
 // the first blank, matched without regard to case; the value is the rest.
 // Unknown keywords are skipped silently.
 #pragma once

@@ -156,11 +156,17 @@ TEST_F(ConfigTest, AppliesEachLine) {
          c.ShellVMode = 0x1F;
          c.DOSVMode = 0;
        }},
-      {"tabs and runs of blanks become one blank; bytes from 7Fh up vanish",
+      {"tabs and runs of blanks become one blank; DEL vanishes, bytes from 80h up stay",
        "Opts\t-a \t  -b\t\nPlayer  P\x7F\xE9Q  x\n",
        [](Configuration& c) {
          c.Opts = "-a -b";
-         c.Player = "PQ x";
+         c.Player = "P\xE9Q x";
+       }},
+      {"UTF-8 names keep every byte", "Dir /music/M\xC3\xBCsic/\nDataFile /c/\xE2\x99\xAB.dat\n",
+       [](Configuration& c) {
+         c.Dirs = {"/music/M\xC3\xBCsic"};
+         c.DataFile = "/c/\xE2\x99\xAB.dat";
+         c.DataFileGiven = true;
        }},
       {"comments start a line; ';' elsewhere is text", "   ; Player X\n;Mask *.XM\nDir /x ; note\n",
        [](Configuration& c) { c.Dirs = {"/x ; note"}; }},
@@ -280,6 +286,8 @@ TEST_F(ConfigTest, StopsWithMessage) {
        LineError("Value longer than 143 characters", "SwapDir")},
       {"unset environment variable", "Player %NOSUCH var\n",
        LineError("Environment variable not set", "NOSUCH var")},
+      {"a name in UTF-8 is shown in CP437", "Player %M\xC3\xBCSIC\n",
+       LineError("Environment variable not set", "M\x81SIC")},
   };
   env_.variables = {{"EMPTY", ""}, {"LONG", "/" + long_path}};
   for (const Case& test : cases) {

@@ -10,7 +10,7 @@ namespace sonapick {
 int fileexists(FileSystem& fs, const char* path) {
   if (path == nullptr) return 0;
   bool found = false;
-  fs.search(path, SearchKind::kExistingFiles, [&found](std::string_view) {
+  fs.search(path, SearchKind::kNamedFiles, [&found](std::string_view) {
     found = true;
     return false;
   });
@@ -25,7 +25,7 @@ char* squeezespaces(char* s) {
     while (*read == ' ') ++read;
     for (; *read != '\0' && *read != ' '; ++read) {
       unsigned char c = static_cast<unsigned char>(*read);
-      if (c >= 0x21 && c <= 0x7E) *write++ = *read;
+      if (c >= 0x21 && c != 0x7F) *write++ = *read;
     }
     // The byte that ended the word: a space, or the terminating NUL.
     char end = *read;

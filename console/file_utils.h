@@ -11,15 +11,17 @@
 
 namespace sonapick {
 
-// 1 when a file that counts as existing (read-only files do; hidden and
-// system files and directories do not) matches path, which may hold the
+// 1 when a file that counts as existing matches path, which may hold the
 // wildcards * and ? in its last component; else 0, for every failure.
+// Read-only and hidden files count, system files and directories do not; a
+// name without wildcards is found even where its directory cannot be listed
+// (SearchKind::kNamedFiles).
 int fileexists(FileSystem& fs, const char* path);
 
-// Squeezes s in place: leading spaces go, runs of spaces become one, bytes
-// outside 21h..7Eh inside words are dropped, and one trailing space is
-// removed. Only spaces separate words (a tab is dropped like any control
-// byte). Returns s.
+// Squeezes s in place: leading spaces go, runs of spaces become one, control
+// bytes (below 21h, and 7Fh) inside words are dropped, and one trailing space
+// is removed. Bytes from 80h up are kept: values are host texts (UTF-8). Only spaces separate words
+// (a tab is dropped like any control byte). Returns s.
 char* squeezespaces(char* s);
 
 // A number read by the rules of atoi: leading white space, an optional sign,

@@ -22,7 +22,10 @@ TEST(Squeezespaces, SqueezesInPlace) {
       {"a \t b", "a  b"},  // the tab goes after the spaces around it were copied
       {"a\tb", "ab"},
       {"Player = C:\\X.EXE\r\n", "Player = C:\\X.EXE"},
-      {"caf\x82 \xB0x\x7F", "caf x"},
+      // Bytes from 80h up are kept (UTF-8 host texts); DEL is a control byte.
+      {"caf\x82 \xB0x\x7F", "caf\x82 \xB0x"},
+      {"Dir /music/M\xC3\xBCsic\x7F\x1B ", "Dir /music/M\xC3\xBCsic"},
+      {"\xFF\xFE  \x80", "\xFF\xFE \x80"},
       {"word", "word"},
       {"  lead", "lead"},
       {"trail    ", "trail"},
@@ -36,7 +39,7 @@ TEST(Squeezespaces, SqueezesInPlace) {
   }
 }
 
-TEST(Fileexists, CountsOrdinaryAndReadOnlyFilesOnly) {
+TEST(Fileexists, CountsOrdinaryReadOnlyAndHiddenFilesOnly) {
   MemoryFileSystem fs;
   fs.add_file("MODS/SONG.MOD", "x");
   fs.add_file("MODS/LOCKED.S3M", "x", {.read_only = true});
@@ -54,8 +57,9 @@ TEST(Fileexists, CountsOrdinaryAndReadOnlyFilesOnly) {
       {"MODS/S?NG.*", 1},
       {"MODS/LOCKED.S3M", 1},
       {"MODS/*.S3M", 1},
-      {"MODS/SECRET.XM", 0},
-      {"MODS/*.XM", 0},
+      // A name the user gives may well begin with a dot.
+      {"MODS/SECRET.XM", 1},
+      {"MODS/*.XM", 1},
       {"MODS/DEVICE.IT", 0},
       {"MODS/SUB", 0},
       {"MODS", 0},
