@@ -11,7 +11,8 @@ namespace sonapick {
 
 void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
   state.Comspec = env.get("COMSPEC");
-  state.program = SplitPath(dos_upper(env.program_path()));
+  // Host names as they are: upper-cased they could name a case twin.
+  state.program = SplitPath(env.program_path());
   state.ConfigFileName = state.program.drive + state.program.dir + state.program.name + ".CFG";
   state.StartupDir = fs.current_directory();
   state.config.SwapDir.clear();
@@ -32,9 +33,9 @@ ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv
                 "Error!  Configuration file name longer than 143 characters!" ATTR_87 CC_LF);
           return 255;
         }
-        state.ConfigFileName = dos_upper(name);
+        state.ConfigFileName = std::string(name);
         cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF,
-                utf8_to_cp437(state.ConfigFileName).c_str());
+                utf8_to_cp437(dos_upper(state.ConfigFileName)).c_str());
         break;
       }
       case 'h':

@@ -21,7 +21,7 @@ struct StartupState {
   bool ForcedRebuild = false;  // -r: build the data file anew
   bool ForcedRescan = false;   // -u: read every file's information again
   std::string ConfigFileName;
-  PathParts program;  // the program's own path, upper-cased and split
+  PathParts program;  // the program's own path, split, in its host letter case
   std::string StartupDir;
   std::string PlayerDir;  // the default player's directory, without a trailing "/"
   std::optional<std::string> Comspec;
@@ -38,7 +38,8 @@ ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileS
 
 // Reads the program's path, the command interpreter and the current
 // directory from the host, and names the configuration file after the
-// program ("%s%s%s.CFG").
+// program ("%s%s%s.CFG"). Paths keep their host letter case; messages show
+// them upper-cased.
 void RecordHostState(StartupState& state, FileSystem& fs, Environment& env);
 
 // Handles arguments 1 to argc-1 in order, printing each switch's message.
@@ -53,8 +54,8 @@ PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env);
 // when neither names an absolute directory.
 std::string TrashDirectory(Environment& env);
 
-// When ConfigFileName names no existing file, it becomes SONAPICK.CFG in the
-// program's directory, silently.
+// When ConfigFileName names no existing file (hidden files count), it
+// becomes SONAPICK.CFG in the program's directory, silently.
 void ChooseExistingConfigFile(StartupState& state, FileSystem& fs);
 
 }  // namespace sonapick

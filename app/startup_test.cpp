@@ -46,7 +46,8 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, Switches) {
   const std::string longest = "-c" + std::string(143, 'n');
   const std::string too_long = "-c" + std::string(144, 'n');
-  const std::string own = "/OPT/SOUND/SONAPICK.CFG";
+  // Names keep their letter case; only the messages upper-case them.
+  const std::string own = "/opt/Sound/sonapick.CFG";
   struct Case {
     std::vector<const char*> args;
     ProgramEnd result;
@@ -56,16 +57,19 @@ TEST_F(StartupTest, Switches) {
     bool rescan = false;
   } cases[] = {
       {{}, GoOn, "", own},
-      {{"-cmy.cfg"}, GoOn, Using("MY.CFG"), "MY.CFG"},
+      {{"-cmy.cfg"}, GoOn, Using("MY.CFG"), "my.cfg"},
+      {{"-c/x/Cfg/x.cfg"}, GoOn, Using("/X/CFG/X.CFG"), "/x/Cfg/x.cfg"},
+      {{"-c/home/me/.sonapickrc"}, GoOn, Using("/HOME/ME/.SONAPICKRC"), "/home/me/.sonapickrc"},
+      {{"-c/m\xC3\xBCsic/a.cfg"}, GoOn, Using("/M\x81SIC/A.CFG"), "/m\xC3\xBCsic/a.cfg"},
       {{"-c"}, GoOn, Using(""), ""},
-      {{"-ca.cfg", "/Cdir/b.cfg"}, GoOn, Using("A.CFG") + Using("DIR/B.CFG"), "DIR/B.CFG"},
+      {{"-ca.cfg", "/Cdir/b.cfg"}, GoOn, Using("A.CFG") + Using("DIR/B.CFG"), "dir/b.cfg"},
       {{"/?", "-r"}, 0, kHelp, own},
       {{"-u", "-H", "-x"}, 0, kRescan + kHelp, own, false, true},
       {{"-x", "-", "/"}, GoOn, kUnknown + kUnknown + kUnknown, own},
       {{"song.mod", "", "r"}, GoOn, "", own},
       {{"-R", "-r"}, GoOn, kRebuild + kRebuild, own, true},
       {{"-rx", "/Ufoo"}, GoOn, kRebuild + kRescan, own, true, true},
-      {{longest.c_str()}, GoOn, Using(std::string(143, 'N')), std::string(143, 'N')},
+      {{longest.c_str()}, GoOn, Using(std::string(143, 'N')), std::string(143, 'n')},
       {{"-r", too_long.c_str(), "-u"},
        255,
        kRebuild + ATTR_84 CC_BEL
@@ -96,9 +100,9 @@ TEST_F(StartupTest, HostState) {
   StartupState state;
   state.config.SwapDir = "left over";
   RecordHostState(state, fs_, env_);
-  EXPECT_EQ(state.program.dir, "/OPT/SOUND.D/");
-  EXPECT_EQ(state.program.name, "MP-PLAYER");
-  EXPECT_EQ(state.ConfigFileName, "/OPT/SOUND.D/MP-PLAYER.CFG");
+  EXPECT_EQ(state.program.dir, "/opt/Sound.d/");
+  EXPECT_EQ(state.program.name, "mp-Player");
+  EXPECT_EQ(state.ConfigFileName, "/opt/Sound.d/mp-Player.CFG");
   EXPECT_EQ(state.StartupDir, "/home/user/mods");
   EXPECT_EQ(state.Comspec, "/bin/bash");
   EXPECT_EQ(state.config.SwapDir, "");
@@ -118,10 +122,11 @@ TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
   } cases[] = {
       {"/OPT/SOUND/READONLY.CFG", "/OPT/SOUND/READONLY.CFG"},
       {"/OPT/SOUND/R*.CFG", "/OPT/SOUND/R*.CFG"},
-      {"/OPT/SOUND/HIDDEN.CFG", "/OPT/SOUND/SONAPICK.CFG"},
-      {"/OPT/SOUND/DIR.CFG", "/OPT/SOUND/SONAPICK.CFG"},
-      {"MISSING.CFG", "/OPT/SOUND/SONAPICK.CFG"},
-      {"", "/OPT/SOUND/SONAPICK.CFG"},
+      // A file the user names counts even when hidden.
+      {"/OPT/SOUND/HIDDEN.CFG", "/OPT/SOUND/HIDDEN.CFG"},
+      {"/OPT/SOUND/DIR.CFG", "/opt/Sound/SONAPICK.CFG"},
+      {"MISSING.CFG", "/opt/Sound/SONAPICK.CFG"},
+      {"", "/opt/Sound/SONAPICK.CFG"},
   };
   RecordHostState(state_, fs_, env_);
   for (const auto& test : cases) {
@@ -148,7 +153,7 @@ TEST_F(StartupTest, WholeStartUp) {
   state_ = StartupState{};
   EXPECT_EQ(Start({"-cnothere.cfg"}), GoOn);
   EXPECT_EQ(tap_, banner + Using("NOTHERE.CFG"));
-  EXPECT_EQ(state_.ConfigFileName, "/OPT/SOUND/SONAPICK.CFG");
+  EXPECT_EQ(state_.ConfigFileName, "/opt/Sound/SONAPICK.CFG");
 
   // Help after the banner, and nothing read.
   tap_.clear();
