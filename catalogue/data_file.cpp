@@ -58,6 +58,27 @@ bool WriteAll(File& file, const void* buffer, size_t count) {
   return file.write(buffer, count) == count;
 }
 
+// A record's FileName names a file inside its directory: one plain name. Any
+// other text ("", ".", "..", a path) would let a re-reading, a player or a
+// deletion reach another file.
+bool IsPlainName(const char* name) {
+  const std::string_view text(name);
+  return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos;
+}
+
+// The file a new data file is written to before it takes the data file's
+// place: beside it, so that the move stays on one file system, and hidden,
+// so that a scan of that directory never lists it.
+std::string NewFileBeside(std::string_view data_file) {
+  const size_t slash = data_file.rfind('/');
+  const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string path(data_file.substr(0, base));
+  path += '.';
+  path += data_file.substr(base);
+  path += ".new";
+  return path;
+}
+
 // Everything past the header, read into temporaries so that a refused file
 // leaves the caller's catalogue and directory list as they were.
 struct Staged {
@@ -107,6 +128,7 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
     // Texts are cut inside their fields so that they always end there.
     record->FileName[sizeof(record->FileName) - 1] = '\0';
     record->Description[sizeof(record->Description) - 1] = '\0';
+    if (!IsPlainName(record->FileName)) return kInvalid;
     staged.records[i] = std::move(record);
   }
   staged.count = static_cast<uint16_t>(record_count);
@@ -166,7 +188,13 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   }
   if (dirs.size() > DataFileMaxDirs) return false;
 
-  std::unique_ptr<File> file = fs.create(data_file);
+  // Written in full to a new file first: an interrupted write (a kill, a
+  // full disk) leaves the old data file as it was, and the move replaces a
+  // link named as the data file instead of writing through it. A new file
+  // left over by an interrupted run is taken away first.
+  const std::string new_file = NewFileBeside(data_file);
+  std::unique_ptr<File> file = fs.create_new(new_file);
+  if (file == nullptr && fs.remove(new_file)) file = fs.create_new(new_file);
   if (file == nullptr) return false;
 
   std::array<uint8_t, DataFileHeaderSize + 2 + DataFileDirSlot * DataFileMaxDirs + 2> front{};
@@ -195,7 +223,10 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
     }
     ok = WriteAll(*file, batch.data(), DataFileRecordSize * n);
   }
-  return ok;
+  file.reset();
+  if (ok && fs.rename(new_file, data_file)) return true;
+  fs.remove(new_file);
+  return false;
 }
 
 }  // namespace sonapick

@@ -19,8 +19,9 @@
 // more than 15 directories or 4096 records or a negative count, ends before
 // the data it announces, holds a path that does not end within its 144 bytes,
 // or a record whose DirIndex names no directory of the file or whose Format
-// is neither a FormatId nor FormatPending. A FileName or Description without
-// a NUL is cut to end inside its field.
+// is neither a FormatId nor FormatPending, or a record whose FileName is not
+// one plain name (empty, ".", "..", or holding a "/"). A FileName or
+// Description without a NUL is cut to end inside its field.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +74,10 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
 // True when written; false when the file could not be created or a write
 // fell short, and, without touching the file, when there are more than 15
 // directories or the OrderIndex does not name a record at every position.
+// The file is written whole to a new hidden file beside data_file (".NAME.new")
+// that then replaces data_file in one move: a write that fails leaves the
+// old data file as it was, and a link named data_file is replaced, never
+// written through.
 bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
                    std::string_view data_file);
 

@@ -1,11 +1,13 @@
 // Any bytes as a data file: the reader either refuses them and leaves the
-// catalogue as it was, or yields a catalogue that keeps every invariant and
-// survives a write and a second read unchanged.
+// catalogue as it was, or yields a catalogue that keeps every invariant (no
+// file name reaches outside its directory) and survives a write and a second
+// read unchanged.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/data_file.h"
@@ -31,6 +33,9 @@ void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
     if (r == nullptr) continue;
     Check(r->DirIndex < dirs.size());
     Check(std::memchr(r->FileName, 0, sizeof(r->FileName)) != nullptr);
+    // A name that could leave its directory is never accepted.
+    const std::string_view name(r->FileName);
+    Check(!name.empty() && name != "." && name != ".." && name.find('/') == name.npos);
     Check(std::memchr(r->Description, 0, sizeof(r->Description)) != nullptr);
     Check(r->Format <= 22 || r->Format == FormatPending);
   }

@@ -299,7 +299,14 @@ TEST_F(DataFile, RefusedFilesChangeNothing) {
       {"path without NUL in its 144 bytes", Build({2, 1, {"/A", std::string(144, 'P')}, {}}),
        "2.01", kInvalid},
   };
-  for (const Case& k : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A FileName that is not one plain name could reach outside its directory.
+  for (const char* name : {"", ".", "..", "../X.MOD", "SUB/X.MOD", "/ETC", "A/", "/"}) {
+    std::vector<StoredRecord> records = kThree;
+    records[1].name = name;
+    all.push_back({name, Build({2, 1, {"/A", "/B"}, records}), "2.01", kInvalid});
+  }
+  for (const Case& k : all) {
     SCOPED_TRACE(k.what);
     const Snapshot before = Take(c, dirs);
     DataFileRead read = Read(k.bytes);
@@ -349,6 +356,32 @@ TEST_F(DataFile, WriterRefusals) {
   EXPECT_FALSE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
   EXPECT_EQ(fs.creates, creates);
   EXPECT_FALSE(fs.exists("/CFG/SONAPICK.DAT"));
+}
+
+TEST_F(DataFile, AFailedWriteLeavesTheOldDataFileAndNoNewFile) {
+  Catalogue w;
+  for (const char* name : {"A.MOD", "B.MOD", "C.MOD"}) w.AddRecord(0, name);
+  for (uint16_t i = 0; i < 3; ++i) w.OrderIndex[i] = i;
+  fs.add_file("/CFG/SONAPICK.DAT", "old");
+  // A full disk: the records do not fit.
+  fs.write_capacity = 300;
+  EXPECT_FALSE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT"), MemoryFileSystem::Bytes({'o', 'l', 'd'}));
+  EXPECT_FALSE(fs.exists("/CFG/.SONAPICK.DAT.new"));
+  fs.write_capacity = -1;
+
+  // A new file left over by an interrupted run does not stand in the way.
+  fs.add_file("/CFG/.SONAPICK.DAT.new", "half");
+  ASSERT_TRUE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), 14u + 260 + 80 * 3);
+  EXPECT_FALSE(fs.exists("/CFG/.SONAPICK.DAT.new"));
+  ASSERT_EQ(ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT").status, kCurrent);
+  EXPECT_EQ(c.RecordCount, 3);
+
+  // A relative name gets its new file beside it too.
+  ASSERT_TRUE(WriteDataFile(w, {"/A"}, fs, "CAT.DAT"));
+  EXPECT_TRUE(fs.exists("CAT.DAT"));
+  EXPECT_FALSE(fs.exists(".CAT.DAT.new"));
 }
 
 TEST_F(DataFile, OverlongPathIsCutToFitItsSlot) {
