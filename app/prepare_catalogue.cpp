@@ -42,6 +42,10 @@ constexpr char kDataFileVersion[] =
     ATTR_83 "Data File Version" ATTR_8F ": " ATTR_8E "%hd.%02hd" CC_LF;
 constexpr char kUnsupportedDataFile[] = ATTR_84 "Unsupported Data File Format!" CC_BEL CC_LF;
 constexpr char kInvalidDataFile[] = ATTR_84 "Invalid Data File Format!" CC_BEL CC_LF;
+// Printed in pieces, not through cprintf's 512-byte buffer, so that a long
+// name cannot cut off the line end.
+constexpr char kDataFileIsConfigurationBefore[] = ATTR_84 CC_BEL "Error!  Data File ";
+constexpr char kDataFileIsConfigurationAfter[] = " is the configuration file!" ATTR_87 CC_LF;
 
 // Reads the data file and tells the user how it went: its version (on the
 // first reading) and why it was refused.
@@ -61,9 +65,31 @@ std::string Pattern(const std::string& dir, const std::string& mask) {
   return dir + "/" + mask;
 }
 
+// The data file's DOS name for every directory of dirs that holds it, else
+// "": scans and counts pass it over, as it is no music file. Computed anew
+// for each scan, as the data file comes and goes.
+std::vector<std::string> DataFileInDirs(FileSystem& fs, const std::vector<std::string>& dirs,
+                                        const std::string& data_path) {
+  std::vector<std::string> names(dirs.size());
+  std::string dos_name;
+  fs.search(data_path, SearchKind::kNamedFiles, [&dos_name](std::string_view found) {
+    dos_name = std::string(found);
+    return false;
+  });
+  if (dos_name.empty()) return names;
+  std::string data_dir = SplitPath(data_path).dir;
+  if (data_dir.empty()) data_dir = ".";
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    // The root is stored as the empty text.
+    if (fs.same_file(dirs[k].empty() ? "/" : dirs[k], data_dir)) names[k] = dos_name;
+  }
+  return names;
+}
+
 // Counts the files that a rebuild would catalogue, opening none of them.
 int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
-               const std::vector<std::string>& masks) {
+               const std::vector<std::string>& masks, const std::string& data_path) {
+  const std::vector<std::string> data_file = DataFileInDirs(fs, dirs, data_path);
   int count = 0;
   MatchingFiles files(fs);
   std::string name;
@@ -71,8 +97,9 @@ int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
     for (size_t m = 0; m < masks.size() && count < MaxRecords; ++m) {
       const std::string pattern = Pattern(dirs[k], masks[m]);
       for (bool first = true; count < MaxRecords && files.NextMatchingFile(pattern, name, first);
-           first = false)
-        ++count;
+           first = false) {
+        if (name != data_file[k]) ++count;
+      }
     }
   }
   return count;
@@ -80,7 +107,9 @@ int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
 
 // Adds a zero-filled record for every matching file, directory by directory
 // and mask by mask, while the catalogue has room.
-void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& catalogue) {
+void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& catalogue,
+                     const std::string& data_path) {
+  const std::vector<std::string> data_file = DataFileInDirs(fs, config.Dirs, data_path);
   MatchingFiles files(fs);
   std::string name;
   for (size_t k = 0; k < config.Dirs.size() && catalogue.RecordCount < MaxRecords; ++k) {
@@ -91,6 +120,7 @@ void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& cat
       bool first = true;
       while (files.NextMatchingFile(pattern, name, first)) {
         first = false;
+        if (name == data_file[k]) continue;
         if (catalogue.RecordCount == MaxRecords) break;
         PrintProgressSpinner();
         if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
@@ -111,14 +141,31 @@ struct DataFileName {
 };
 
 // The DataFile line's file, else one beside the configuration file bearing
-// its base name ("%s%s%s.DAT").
-DataFileName ChooseDataFile(const StartupState& state) {
-  std::string name = state.config.DataFile;
-  if (!state.config.DataFileGiven) {
-    PathParts parts = SplitPath(state.ConfigFileName);
-    name = parts.drive + parts.dir + parts.name + ".DAT";
-  }
-  return {name, name};
+// its base name ("%s%s%s.DAT"), under the configuration's host name. The
+// extension follows the letter case of the configuration's: "sonapick.cfg"
+// keeps "sonapick.dat" beside it, "SONAPICK.CFG" "SONAPICK.DAT". The log shows
+// a derived name upper-cased.
+DataFileName ChooseDataFile(const StartupState& state, FileSystem& fs) {
+  if (state.config.DataFileGiven) return {state.config.DataFile, state.config.DataFile};
+  const std::string config = fs.resolve(state.ConfigFileName).value_or(state.ConfigFileName);
+  PathParts parts = SplitPath(config);
+  const bool lower = parts.ext.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+                     parts.ext.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+  std::string name = parts.drive + parts.dir + parts.name + (lower ? ".dat" : ".DAT");
+  return {name, dos_upper(name)};
+}
+
+// A data file that would be the configuration file (a configuration named
+// X.DAT without a DataFile line, or a DataFile line naming it) would be found
+// invalid, deleted and replaced: the start is refused before anything is
+// touched.
+ProgramEnd RefuseConfigurationAsDataFile(const StartupState& state, FileSystem& fs,
+                                         const DataFileName& data) {
+  if (!fs.same_file(data.path, state.ConfigFileName)) return GoOn;
+  cputs(kDataFileIsConfigurationBefore);
+  cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
+  cputs(kDataFileIsConfigurationAfter);
+  return 255;
 }
 
 // The first reading of an existing data file, checked against the
@@ -144,7 +191,8 @@ DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, F
       state.ForcedRebuild = true;
     } else {
       cputs(kCheckingFileCount);
-      if (CountFiles(fs, prepared.Dirs, state.config.Masks) != prepared.catalogue.RecordCount) {
+      if (CountFiles(fs, prepared.Dirs, state.config.Masks, data.path) !=
+          prepared.catalogue.RecordCount) {
         cputs(kFileCountDiffers);
         cputs(kForcingRebuild);
         state.ForcedRebuild = true;
@@ -180,7 +228,7 @@ ProgramEnd Rebuild(const Configuration& config, PreparedCatalogue& prepared, Fil
   prepared.Dirs = config.Dirs;
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  ScanDirectories(fs, config, prepared.catalogue);
+  ScanDirectories(fs, config, prepared.catalogue, data.path);
   if (prepared.catalogue.RecordCount == 0) {
     cputs(kNoFilesFound);
     return 255;
@@ -247,7 +295,8 @@ bool MatchingFiles::NextMatchingFile(std::string_view pattern, std::string& name
 
 ProgramEnd PrepareCatalogue(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
                             Launcher& launcher) {
-  DataFileName data = ChooseDataFile(state);
+  DataFileName data = ChooseDataFile(state, fs);
+  if (ProgramEnd end = RefuseConfigurationAsDataFile(state, fs, data)) return end;
   const DataFileStatus first_reading = CheckDataFile(state, prepared, fs, data);
   if (ProgramEnd end = ReuseOrRebuild(state, prepared, fs, data)) return end;
   // An older structure, or the user's wish, has the information read again.

@@ -1,14 +1,20 @@
 #include "app/prepare_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "catalogue/data_file.h"
 #include "console/console.h"
 #include "console/control_codes.h"
 #include "console/test_screen.h"
+#include "platform/dos_fs_posix.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -176,21 +182,45 @@ TEST_F(PrepareCatalogueTest, SwitchesForceARebuildOrARescan) {
 }
 
 TEST_F(PrepareCatalogueTest, ChangedCollectionsAreRebuilt) {
-  Run(State());
-  fs_.add_file("/MORE/FOUR.MOD", Module("four"));
-  EXPECT_EQ(Run(State()), std::string(kReuseLog) +
-                              "Number of files in data file is different than actual files found.\n"
-                              "Forcing Data File Reconstruction...\n"
-                              "Deleting Data File: /CFG/SONAPICK.DAT\n"
-                              "Creating Data File: /CFG/SONAPICK.DAT\n"
-                              "Scanning /MODS/*.MOD...Found: 2\n"
-                              "Scanning /MODS/*.S3M...Found: 1\n"
-                              "Scanning /MORE/*.MOD...Found: 2\n"
-                              "Scanning /MORE/*.S3M...Found: 0\n"
-                              "Reading File Information... \n"
-                              "Sorting File Information...");
-  EXPECT_EQ(last_count_, 5);
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> change;
+    const char* scans;
+    int count;
+  } const cases[] = {
+      {"a file added", [](MemoryFileSystem& fs) { fs.add_file("/MORE/FOUR.MOD", Module("four")); },
+       "Scanning /MODS/*.MOD...Found: 2\n"
+       "Scanning /MODS/*.S3M...Found: 1\n"
+       "Scanning /MORE/*.MOD...Found: 2\n"
+       "Scanning /MORE/*.S3M...Found: 0\n",
+       5},
+      {"a file removed", [](MemoryFileSystem& fs) { fs.remove("/MODS/TWO.MOD"); },
+       "Scanning /MODS/*.MOD...Found: 1\n"
+       "Scanning /MODS/*.S3M...Found: 1\n"
+       "Scanning /MORE/*.MOD...Found: 1\n"
+       "Scanning /MORE/*.S3M...Found: 0\n",
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    fs_.remove(kDataFile);
+    fs_.remove("/MORE/FOUR.MOD");
+    Run(State());
+    k.change(fs_);
+    EXPECT_EQ(Run(State()),
+              std::string(kReuseLog) +
+                  "Number of files in data file is different than actual files found.\n"
+                  "Forcing Data File Reconstruction...\n"
+                  "Deleting Data File: /CFG/SONAPICK.DAT\n"
+                  "Creating Data File: /CFG/SONAPICK.DAT\n" +
+                  k.scans +
+                  "Reading File Information... \n"
+                  "Sorting File Information...");
+    EXPECT_EQ(last_count_, k.count);
+  }
 
+  SetUp();
   StartupState one_dir = State();
   one_dir.config.Dirs = {"/MODS"};
   std::string log = Run(one_dir);
@@ -338,6 +368,191 @@ TEST_F(PrepareCatalogueTest, TheLogCarriesItsColoursBellsAndLineEnds) {
   Run(nothing);
   EXPECT_EQ(raw_, creating + scanning("/MODS/*.XM", "0") + scanning("/MORE/*.XM", "0") +
                       ATTR_84 CC_BEL "No Files Found" ATTR_8F "!" CC_LF);
+}
+
+// A data file that would be the configuration file itself is never read as
+// a catalogue, deleted or written: the start ends before any of that.
+TEST_F(PrepareCatalogueTest, ADataFileThatIsTheConfigurationIsRefused) {
+  struct Case {
+    const char* what;
+    const char* config_file;
+    const char* data_file;  // a DataFile line, or nullptr
+    const char* shown;
+  } const cases[] = {
+      {"a configuration named .DAT, no DataFile line", "/CFG/SETTINGS.DAT", nullptr,
+       "/CFG/SETTINGS.DAT"},
+      {"DataFile names the configuration in other letters", "/CFG/SONAPICK.CFG",
+       "/cfg/sonapick.cfg", "/CFG/SONAPICK.CFG"},
+      {"DataFile names it through another path", "SETTINGS.CFG", "./settings.cfg",
+       "./SETTINGS.CFG"},
+      {"a relative configuration named .DAT", "settings.dat", nullptr, "SETTINGS.DAT"},
+  };
+  const std::string text = "Player /usr/bin/player\nMask *.MOD\n";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs_.add_file(k.config_file, text);
+    StartupState state = State();
+    state.ConfigFileName = k.config_file;
+    if (k.data_file) {
+      state.config.DataFile = k.data_file;
+      state.config.DataFileGiven = true;
+    }
+    fs_.creates = 0;
+    fs_.opens = 0;
+    std::optional<int> end;
+    EXPECT_EQ(Run(state, &end),
+              std::string("Error!  Data File ") + k.shown + " is the configuration file!\n");
+    EXPECT_EQ(raw_, std::string(ATTR_84 CC_BEL "Error!  Data File ") + k.shown +
+                        " is the configuration file!" ATTR_87 CC_LF);
+    EXPECT_EQ(end, std::optional<int>(255));
+    EXPECT_EQ(fs_.contents(k.config_file), MemoryFileSystem::Bytes(text.begin(), text.end()));
+    EXPECT_EQ(fs_.opens + fs_.creates, 0);
+    fs_.remove(k.config_file);
+  }
+
+  // Another data file beside it is used as always.
+  fs_.add_file("/CFG/SETTINGS.CFG", text);
+  StartupState state = State();
+  state.ConfigFileName = "/CFG/SETTINGS.CFG";
+  EXPECT_EQ(Run(state).substr(0, 38), "Creating Data File: /CFG/SETTINGS.DAT\n");
+}
+
+// The data file beside the music is not music: the scan does not catalogue
+// it and the count does not count it, so the next start reuses it.
+TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCounted) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> dirs;
+    const char* config_file;
+    const char* data_file;  // a DataFile line, or nullptr
+    const char* scans;
+    int count;
+  } const cases[] = {
+      {"DataFile in a scanned directory",
+       {"/MODS", "/MORE"},
+       "/CFG/SONAPICK.CFG",
+       "/MODS/CAT.DAT",
+       "Scanning /MODS/*.*...Found: 3\n"
+       "Scanning /MORE/*.*...Found: 1\n",
+       4},
+      {"the same directory written otherwise",
+       {"/mods"},
+       "/CFG/SONAPICK.CFG",
+       "/MODS/CAT.DAT",
+       "Scanning /mods/*.*...Found: 3\n",
+       3},
+      {"beside its configuration in the current directory",
+       {"."},
+       "SONAPICK.CFG",
+       nullptr,
+       "Scanning ./*.*...Found: 2\n",
+       2},
+      {"beside its configuration at the root",
+       {""},
+       "/SONAPICK.CFG",
+       nullptr,
+       "Scanning /*.*...Found: 2\n",
+       2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MemoryFileSystem fresh;
+    fs_ = std::move(fresh);
+    SetUp();
+    fs_.add_file("ONE.MOD", Module("one"));
+    fs_.add_file("/ONE.MOD", Module("one"));
+    fs_.add_file(k.config_file, "configuration");
+    StartupState state = State();
+    state.ConfigFileName = k.config_file;
+    state.config.Dirs = k.dirs;
+    state.config.Masks = {"*.*"};
+    if (k.data_file) {
+      state.config.DataFile = k.data_file;
+      state.config.DataFileGiven = true;
+    }
+    const std::string first = Run(state);
+    EXPECT_NE(first.find(k.scans), std::string::npos) << first;
+    EXPECT_EQ(last_count_, k.count);
+    fs_.opens = 0;
+    const std::string second = Run(state);
+    EXPECT_EQ(second.find("Creating"), std::string::npos) << second;
+    EXPECT_NE(second.find("Checking File Count...\n"), std::string::npos) << second;
+    EXPECT_EQ(last_count_, k.count);
+    EXPECT_EQ(fs_.opens, 2) << "the data file twice, and no music file";
+  }
+}
+
+// A hidden data file (~/.cache/.sonapick.dat) is found and reused.
+TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
+  StartupState state = State();
+  state.config.DataFile = "/CACHE/.SONAPICK.DAT";
+  state.config.DataFileGiven = true;
+  Run(state);
+  fs_.add_file("/CACHE/.SONAPICK.DAT", fs_.contents("/CACHE/.SONAPICK.DAT"), {.hidden = true});
+  EXPECT_EQ(Run(state),
+            "Using Data File: /CACHE/.SONAPICK.DAT\n"
+            "Data File Version: 2.01\n"
+            "Checking File Count...\n");
+}
+
+// On the host: the data file takes the host name of the configuration it is
+// derived from, so of two case twins the one the program came from is used;
+// and a link where the data file goes is replaced, not written through.
+TEST(PrepareCatalogueOnTheHost, TheDataFileIsTheProgramsOwn) {
+  namespace stdfs = std::filesystem;
+  char templ[] = "/tmp/prepare_test_XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const std::string root = templ;
+  stdfs::create_directories(root + "/bin");
+  stdfs::create_directories(root + "/BIN");
+  stdfs::create_directories(root + "/music");
+  std::ofstream(root + "/bin/sonapick.cfg") << "config\n";
+  std::ofstream(root + "/BIN/SONAPICK.CFG") << "twin\n";
+  {
+    MemoryFileSystem::Bytes module = Module("one");
+    std::ofstream(root + "/music/one.mod", std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), module.size());
+  }
+  MemoryScreenDevice device{80, 25};
+  testing::CurrentConsole console{&device};
+  auto start = [&](const std::string& config_file, const std::string& data_file) {
+    PosixFileSystem fs;
+    StartupState state;
+    state.ConfigFileName = config_file;
+    state.config.Player = "/bin/true";
+    state.config.Masks = {"*.MOD"};
+    state.config.Dirs = {root + "/music"};
+    if (!data_file.empty()) {
+      state.config.DataFile = data_file;
+      state.config.DataFileGiven = true;
+    }
+    Catalogue catalogue;
+    PreparedCatalogue prepared(catalogue);
+    NullRunner runner;
+    Launcher launcher(&runner);
+    std::string tap;
+    console.console.set_tap(&tap);
+    EXPECT_FALSE(PrepareCatalogue(state, prepared, fs, launcher).has_value()) << tap;
+    console.console.set_tap(nullptr);
+    return Plain(tap);
+  };
+
+  // The name the start-up derives from bin/sonapick: bin/sonapick.CFG.
+  std::string log = start(root + "/bin/sonapick.CFG", "");
+  EXPECT_TRUE(stdfs::is_regular_file(root + "/bin/sonapick.dat")) << log;
+  EXPECT_FALSE(stdfs::exists(root + "/BIN/SONAPICK.DAT"));
+  EXPECT_FALSE(stdfs::exists(root + "/bin/.sonapick.dat.new"));
+  log = start(root + "/bin/sonapick.CFG", "");
+  EXPECT_NE(log.find("Checking File Count"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Creating"), std::string::npos) << log;
+
+  // A dangling link as the data file: replaced by the file, its target never made.
+  stdfs::create_symlink(root + "/elsewhere.dat", root + "/link.dat");
+  log = start(root + "/bin/sonapick.CFG", root + "/link.dat");
+  EXPECT_NE(log.find("Creating Data File"), std::string::npos) << log;
+  EXPECT_FALSE(stdfs::exists(root + "/elsewhere.dat"));
+  EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(root + "/link.dat")));
+  stdfs::remove_all(root);
 }
 
 // The re-reading of an older structure or of switch u also follows a
