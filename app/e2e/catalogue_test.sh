@@ -10,7 +10,8 @@ prog="${1:?usage: catalogue_test.sh PROGRAM}"
 e2e_start 100 50
 mods="$E2E_WORK/mods"
 mkdir -p "$mods"
-data="$E2E_WORK/CAT.DAT"
+# Derived from cat.cfg: the extension follows the configuration's letter case.
+data="$E2E_WORK/cat.dat"
 cat >"$E2E_WORK/cat.cfg" <<CFG
 Player /bin/true
 Mask *.MOD
