@@ -387,6 +387,12 @@ TEST(TermEmulator, Attributes) {
        0xE9},
       {"ESC [ 8 m", "\x1b[8m", 0x00},
       {"ESC [ 44 m", "\x1b[44m", 0x17},
+      {"ESC [ 41 m keeps bit 7", "\x1b[5;41m", 0xC7},
+      {"ESC [ 42 m keeps the bit 7 of ^V ^B",
+       "\x16\x01\x1E"
+       "\x16\x02"
+       "\x1b[42m",
+       0xAE},
       {"ESC [ 36;41 m", "\x1b[36;41m", 0x43},
       {"ESC [ ;1 m",
        "\x16\x01\x1E"

@@ -141,15 +141,31 @@ TEST(DosNames, ManyNamesWithOnePrefixStayUniqueAndValid) {
 }
 
 TEST(DosNames, AliasesStayWhenOtherFilesComeAndGo) {
-  const std::vector<std::string> base = {"Alpha song.mod",  "Bravo tune.s3m", "Charlie tune.xm",
-                                         "Delta track.mod", "echo.mod",       "ECHO.MOD"};
-  auto before = names_by_host(base);
-  std::vector<std::string> changed = {"Alpha song.mod",  "Charlie tune.xm", "echo.mod", "ECHO.MOD",
-                                      "Foxtrot new.mod", "Golf other.it",   "hotel.mod"};
-  auto after = names_by_host(changed);
-  for (const auto& [host, dos] : after) {
-    if (before.count(host)) {
-      EXPECT_EQ(dos, before[host]) << host;
+  struct Case {
+    const char* what;
+    std::vector<std::string> before, after;
+  } const cases[] = {
+      {"names of other stems",
+       {"Alpha song.mod", "Bravo tune.s3m", "Charlie tune.xm", "Delta track.mod", "echo.mod",
+        "ECHO.MOD"},
+       {"Alpha song.mod", "Charlie tune.xm", "echo.mod", "ECHO.MOD", "Foxtrot new.mod",
+        "Golf other.it", "hotel.mod"}},
+      // Siblings whose aliases share their leading characters.
+      {"a sibling with the same leading characters added",
+       {"Space Debris.mod", "Space Oddity.mod"},
+       {"Space Agent.mod", "Space Debris.mod", "Space Oddity.mod"}},
+      {"a sibling with the same leading characters removed",
+       {"Space Agent.mod", "Space Debris.mod", "Space Oddity.mod"},
+       {"Space Debris.mod", "Space Oddity.mod"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto before = names_by_host(c.before);
+    auto after = names_by_host(c.after);
+    for (const auto& [host, dos] : after) {
+      if (before.count(host)) {
+        EXPECT_EQ(dos, before[host]) << host;
+      }
     }
   }
 }
