@@ -257,7 +257,9 @@ struct Terminal::Impl {
              (cells[row * cols + end - 1].ch == 0x20 || cells[row * cols + end - 1].ch == 0))
         --end;
       for (int x = 0; x < end; ++x) append_utf8(text, cp437_to_unicode(cells[row * cols + x].ch));
-      text += '\n';
+      // A row written up to its last column goes on in the next one (raw
+      // output wraps there): plain text keeps such a line whole.
+      if (end < cols || (final_show && row == last)) text += '\n';
     }
     if (last >= plain_next_row) plain_next_row = last + 1;
     out += text;
@@ -344,6 +346,14 @@ void Terminal::set_video_mode(uint8_t mode) {
   Impl& t = *impl_;
   const ScreenSize fixed = video_mode_geometry(mode);
   t.size = fixed.cols > 0 ? fixed : t.term_size;
+  if (!t.tty && !t.last_cells.empty()) {
+    // The driver clears its cells for the mode change: plain output writes
+    // what they held now, the unfinished last line included, and goes on
+    // from the cursor's row.
+    t.show_plain(t.last_cells.data(), t.last_cols, t.last_rows, 0, true);
+    t.plain_next_row = std::min(t.plain_next_row, t.cursor.y);
+    t.last_cells.clear();
+  }
   // The driver clears its cells for a mode change; the messages on the normal
   // screen stay, so they are no longer taken as ours to repaint.
   if (t.tty && !t.full && !(mode & 0x80)) t.painter.assume_blank();

@@ -61,6 +61,30 @@ TEST(Terminal, WithoutTerminfoPrintsFinishedRowsAsPlainText) {
   EXPECT_EQ(sink.text, "┬«Name»\nhalf done\n\n");
 }
 
+TEST(Terminal, PlainTextKeepsWrappedLinesWholeAndTheLineBeforeAModeChange) {
+  StringSink sink;
+  Terminal terminal("no-such-terminal-type", {8, 4}, &sink);
+  Cells s(8, 4);
+  // "Scanning /x..." wrapped by the driver at 8 columns, then its end.
+  s.put(0, 0, "Scanning");
+  s.put(0, 1, " /x...Fo");
+  s.put(0, 2, "und: 2");
+  terminal.show(s.cells.data(), s.cols, s.rows, 0, 3);
+  EXPECT_EQ(sink.text, "Scanning /x...Found: 2\n");
+  // A line that ends in the last column, then a line end: one line, no blank one.
+  s.put(0, 3, "Sorting.");
+  terminal.show(s.cells.data(), s.cols, s.rows, 0, 3);
+  EXPECT_EQ(sink.text, "Scanning /x...Found: 2\n");
+
+  // A mode change clears the driver's cells: the unfinished line is written first.
+  terminal.set_video_mode(0x55);
+  EXPECT_EQ(sink.text, "Scanning /x...Found: 2\nSorting.\n");
+  Cells cleared(8, 4);
+  terminal.show(cleared.cells.data(), cleared.cols, cleared.rows, 0, 3);
+  terminal.restore();
+  EXPECT_EQ(sink.text, "Scanning /x...Found: 2\nSorting.\n");
+}
+
 TEST(Terminal, InlineOutputEndsOnAFreshLine) {
   StringSink sink;
   Terminal terminal("xterm-256color", {20, 6}, &sink);

@@ -181,6 +181,20 @@ rm -f "$data"
 [ "$(tail -n 1 "$E2E_WORK/plain.txt")" = "Sorting File Information..." ] ||
   e2e_fail "plain output ends with \"$(tail -n 1 "$E2E_WORK/plain.txt")\""
 
+# With a video mode set, plain text still ends with its last line; lines
+# longer than 80 columns stay whole.
+long="$E2E_WORK/$(printf 'long%.0s' $(seq 1 25))"
+mkdir -p "$long"
+module "$long/x.mod" "x"
+printf 'Player /bin/true\nMask *.MOD\nDir %s\nVMode 0x55\nDataFile plain.dat\n' "$long" \
+  >"$E2E_WORK/plain.cfg"
+(cd "$E2E_WORK" && "$prog" -cplain.cfg >plain.txt 2>&1 </dev/null) ||
+  e2e_fail "the run with a video mode without a terminal failed"
+[ "$(tail -n 1 "$E2E_WORK/plain.txt")" = "Sorting File Information..." ] ||
+  e2e_fail "plain output with a video mode ends with \"$(tail -n 1 "$E2E_WORK/plain.txt")\""
+grep -qxF "Scanning $long/*.MOD...Found: 1" "$E2E_WORK/plain.txt" ||
+  e2e_fail "a long line was cut: $(cat "$E2E_WORK/plain.txt")"
+
 # The terminal still works afterwards.
 e2e_type "clear"
 e2e_type "echo still-usable"
