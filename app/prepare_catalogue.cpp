@@ -18,7 +18,10 @@ namespace sonapick {
 namespace {
 
 // The start-up log.
-constexpr char kUsingDataFile[] = ATTR_83 "Using Data File" ATTR_8F ": " ATTR_8E "%s" CC_LF;
+// The data file's lines name it after their text and end the line; a name
+// can be longer than cprintf's 512-byte buffer (a long program path), so
+// they are printed in pieces (PrintDataFileLine).
+constexpr char kUsingDataFile[] = ATTR_83 "Using Data File" ATTR_8F ": " ATTR_8E;
 constexpr char kDirCountDiffers[] =
     ATTR_84 "Number of directories in data file is different than actual specified" CC_LF
             "in config file" ATTR_8F "." CC_LF;
@@ -26,8 +29,8 @@ constexpr char kForcingRebuild[] = ATTR_83 "Forcing Data File Reconstruction" AT
 constexpr char kCheckingFileCount[] = ATTR_83 "Checking File Count" ATTR_8F "..." CC_LF;
 constexpr char kFileCountDiffers[] =
     ATTR_84 "Number of files in data file is different than actual files found" ATTR_8F "." CC_LF;
-constexpr char kDeletingDataFile[] = ATTR_83 "Deleting Data File" ATTR_8F ": " ATTR_8E "%s" CC_LF;
-constexpr char kCreatingDataFile[] = ATTR_83 "Creating Data File" ATTR_8F ": " ATTR_8E "%s" CC_LF;
+constexpr char kDeletingDataFile[] = ATTR_83 "Deleting Data File" ATTR_8F ": " ATTR_8E;
+constexpr char kCreatingDataFile[] = ATTR_83 "Creating Data File" ATTR_8F ": " ATTR_8E;
 constexpr char kNoFilesFound[] = ATTR_84 CC_BEL "No Files Found" ATTR_8F "!" CC_LF;
 constexpr char kReadingInformation[] = ATTR_83 "Reading File Information" ATTR_8F "...";
 constexpr char kNewStructure[] = ATTR_8B "New Data File Structure" ATTR_8F "...";
@@ -140,6 +143,12 @@ struct DataFileName {
   std::string shown;
 };
 
+void PrintDataFileLine(const char* text, const DataFileName& data) {
+  cputs(text);
+  cputs(utf8_to_cp437(data.shown).c_str());
+  cputs(CC_LF);
+}
+
 // The DataFile line's file, else one beside the configuration file bearing
 // its base name ("%s%s%s.DAT"), under the configuration's host name. The
 // extension follows the letter case of the configuration's: "sonapick.cfg"
@@ -179,7 +188,7 @@ DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, F
   // case-sensitive host a rebuild would otherwise rename it.
   if (std::optional<std::string> host = fs.resolve(data.path)) data.path = *host;
   data.shown = dos_upper(data.shown);
-  cprintf(kUsingDataFile, utf8_to_cp437(data.shown).c_str());
+  PrintDataFileLine(kUsingDataFile, data);
   const DataFileStatus status =
       ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, true).status;
   if (status == DataFileStatus::Refused) {
@@ -224,7 +233,7 @@ ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
 // A new catalogue from the configured directories.
 ProgramEnd Rebuild(const Configuration& config, PreparedCatalogue& prepared, FileSystem& fs,
                    const DataFileName& data) {
-  cprintf(kCreatingDataFile, utf8_to_cp437(data.shown).c_str());
+  PrintDataFileLine(kCreatingDataFile, data);
   prepared.Dirs = config.Dirs;
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
@@ -243,7 +252,7 @@ ProgramEnd ReuseOrRebuild(StartupState& state, PreparedCatalogue& prepared, File
                           const DataFileName& data) {
   for (;;) {
     if (state.ForcedRebuild && fileexists(fs, data.path.c_str())) {
-      cprintf(kDeletingDataFile, utf8_to_cp437(data.shown).c_str());
+      PrintDataFileLine(kDeletingDataFile, data);
       fs.remove(data.path);
     }
     // A data file that could not be deleted is not read again: it is rebuilt.

@@ -482,6 +482,22 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
   }
 }
 
+// A data file name longer than the 512-byte print buffer keeps its lines
+// whole, line ends included.
+TEST_F(PrepareCatalogueTest, ALongDataFileNameKeepsItsLineEnds) {
+  const std::string dir = "/" + std::string(520, 'D');
+  StartupState state = State();
+  state.ConfigFileName = dir + "/SONAPICK.CFG";
+  const std::string creating = "Creating Data File: " + dir + "/SONAPICK.DAT\n";
+  EXPECT_EQ(Run(state).substr(0, creating.size()), creating);
+  fs_.add_file(dir + "/SONAPICK.DAT", "damaged");
+  const std::string refused =
+      "Using Data File: " + dir +
+      "/SONAPICK.DAT\nInvalid Data File Format!\nDeleting Data File: " + dir + "/SONAPICK.DAT\n" +
+      creating;
+  EXPECT_EQ(Run(state).substr(0, refused.size()), refused);
+}
+
 // A hidden data file (~/.cache/.sonapick.dat) is found and reused.
 TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
   StartupState state = State();
