@@ -1,6 +1,7 @@
 #include "app/prepare_catalogue.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/path_parts.h"
 #include "app/progress.h"
@@ -151,15 +152,19 @@ void PrintDataFileLine(const char* text, const DataFileName& data) {
 
 // The DataFile line's file, else one beside the configuration file bearing
 // its base name ("%s%s%s.DAT"), under the configuration's host name. The
-// extension follows the letter case of the configuration's: "sonapick.cfg"
-// keeps "sonapick.dat" beside it, "SONAPICK.CFG" "SONAPICK.DAT". The log shows
-// a derived name upper-cased.
+// extension follows the letter case of the configuration's (of its name when
+// it has none): "sonapick.cfg" keeps "sonapick.dat" beside it, "SONAPICK.CFG"
+// "SONAPICK.DAT", ".sonapickrc" ".sonapickrc.dat". The log shows a derived
+// name upper-cased.
 DataFileName ChooseDataFile(const StartupState& state, FileSystem& fs) {
   if (state.config.DataFileGiven) return {state.config.DataFile, state.config.DataFile};
   const std::string config = fs.resolve(state.ConfigFileName).value_or(state.ConfigFileName);
   PathParts parts = SplitPath(config);
-  const bool lower = parts.ext.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
-                     parts.ext.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+  // The dot of a dot file begins its name, not an extension.
+  if (parts.name.empty()) std::swap(parts.name, parts.ext);
+  const std::string& sample = parts.ext.empty() ? parts.name : parts.ext;
+  const bool lower = sample.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
+                     sample.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
   std::string name = parts.drive + parts.dir + parts.name + (lower ? ".dat" : ".DAT");
   return {name, dos_upper(name)};
 }

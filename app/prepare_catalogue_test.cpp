@@ -15,6 +15,7 @@
 #include "console/control_codes.h"
 #include "console/test_screen.h"
 #include "platform/dos_fs_posix.h"
+#include "platform/dos_names.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_screen_device.h"
 
@@ -561,6 +562,14 @@ TEST(PrepareCatalogueOnTheHost, TheDataFileIsTheProgramsOwn) {
   log = start(root + "/bin/sonapick.CFG", "");
   EXPECT_NE(log.find("Checking File Count"), std::string::npos) << log;
   EXPECT_EQ(log.find("Creating"), std::string::npos) << log;
+
+  // A dot file's data file keeps the whole name.
+  std::ofstream(root + "/.sonapickrc") << "config\n";
+  log = start(root + "/.sonapickrc", "");
+  EXPECT_NE(log.find("Creating Data File: " + dos_upper(root) + "/.SONAPICKRC.DAT\n"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(stdfs::is_regular_file(root + "/.sonapickrc.dat"));
 
   // A dangling link as the data file: replaced by the file, its target never made.
   stdfs::create_symlink(root + "/elsewhere.dat", root + "/link.dat");
