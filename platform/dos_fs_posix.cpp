@@ -134,11 +134,12 @@ bool is_regular(const std::string& host) {
 
 // Whether an entry counts for a search of this kind; links are followed.
 bool counts_for(const std::string& dir, const std::string& name, SearchKind kind) {
-  if (name.empty() || name[0] == '.') return false;  // hidden
+  if (name.empty()) return false;
+  if (name[0] == '.' && kind != SearchKind::kNamedFiles) return false;  // hidden
   struct stat st;
   if (::stat(join(dir, name).c_str(), &st) != 0) return false;  // vanished or dangling
   if (!S_ISREG(st.st_mode)) return false;                       // directory or system
-  return kind == SearchKind::kExistingFiles || (st.st_mode & S_IWUSR) != 0;
+  return kind != SearchKind::kPlainFiles || (st.st_mode & S_IWUSR) != 0;
 }
 
 }  // namespace

@@ -315,6 +315,13 @@ TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
     EXPECT_EQ(list(c.path, SearchKind::kExistingFiles).size(), c.existing) << c.path;
   }
   EXPECT_EQ(list("README", SearchKind::kNamedFiles), std::vector<std::string>{"README"});
+  // With wildcards too, hidden and read-only files count.
+  for (const char* pattern : {"readonly.*", "READ*.MOD"})
+    EXPECT_EQ(list(pattern, SearchKind::kNamedFiles).size(), 1u) << pattern;
+  EXPECT_EQ(list("*.MOD", SearchKind::kNamedFiles).size(),
+            list("*.MOD", SearchKind::kExistingFiles).size() + 1)
+      << "the hidden file";
+  EXPECT_TRUE(list("fifo.*", SearchKind::kNamedFiles).empty());
 
   // A directory that may be entered but not listed: the exact name is found.
   fs::create_directory("locked");
