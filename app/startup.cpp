@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "app/config.h"
 #include "console/console.h"
 #include "console/control_codes.h"
@@ -8,6 +10,23 @@
 #include "platform/dos_names.h"
 
 namespace sonapick {
+
+namespace {
+
+// The usage text of --help and the version of --version: what a user of a
+// POSIX host expects from any program, beside the help line of -h.
+constexpr char kUsage[] = ATTR_87
+    "Usage: sonapick [-cFILE] [-r] [-u] [-h]" CC_LF
+    "  -cFILE     read the configuration from FILE" CC_LF
+    "  -r         build the data file anew: scan and read every file" CC_LF
+    "  -u         read every file's information again" CC_LF "  -h, -?     the help line" CC_LF
+    "  --help     this text" CC_LF "  --version  the version" CC_LF
+    "Keys in the list: arrows, Home, End, PgUp, PgDn, Alt-S (order)," CC_LF
+    "Space (tag), Enter (play), Alt-Enter (play, keep tags), Del," CC_LF
+    "F10 (shell), Esc (leave); typing searches by name. See man sonapick." CC_LF;
+constexpr char kVersion[] = ATTR_87 "sonapick 1.71" CC_LF;
+
+}  // namespace
 
 void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
   state.Comspec = env.get("COMSPEC");
@@ -22,6 +41,10 @@ ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    if (arg == "--help" || arg == "--version") {
+      cputs(arg == "--help" ? kUsage : kVersion);
+      return 0;
+    }
     char letter = arg.size() > 1 ? arg[1] : '\0';
     switch (letter) {
       case 'c':
@@ -94,9 +117,41 @@ std::string TrashDirectory(Environment& env) {
   return "";
 }
 
-void ChooseExistingConfigFile(StartupState& state, FileSystem& fs) {
-  if (fileexists(fs, state.ConfigFileName.c_str())) return;
+std::string ConfigHomeFile(Environment& env) {
+  std::string base;
+  if (std::optional<std::string> config = env.get("XDG_CONFIG_HOME");
+      config && !config->empty() && config->front() == '/') {
+    base = *config;
+  } else if (std::optional<std::string> home = env.get("HOME");
+             home && !home->empty() && home->front() == '/') {
+    base = *home + "/.config";
+  } else {
+    return "";
+  }
+  return base + "/sonapick/sonapick.cfg";
+}
+
+std::vector<std::string> ChooseExistingConfigFile(StartupState& state, FileSystem& fs,
+                                                  Environment& env) {
+  std::vector<std::string> tried;
+  for (const std::string& candidate :
+       {state.ConfigFileName, state.program.drive + state.program.dir + "SONAPICK.CFG",
+        ConfigHomeFile(env)}) {
+    // Names are matched without regard to case: one that differs from
+    // another only in case names the same file here.
+    const auto same = [&candidate](const std::string& other) {
+      return dos_upper(other) == dos_upper(candidate);
+    };
+    if (candidate.empty() || std::any_of(tried.begin(), tried.end(), same)) continue;
+    if (fileexists(fs, candidate.c_str())) {
+      state.ConfigFileName = candidate;
+      return {};
+    }
+    tried.push_back(candidate);
+  }
+  // None is there: the one beside the program stands for them.
   state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";
+  return tried;
 }
 
 ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
@@ -108,7 +163,17 @@ ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileS
   state.CurrentPage = 1;
   RecordHostState(state, fs, env);
   if (ProgramEnd end = HandleSwitches(state, argc, argv)) return end;
-  ChooseExistingConfigFile(state, fs);
+  const std::vector<std::string> tried = ChooseExistingConfigFile(state, fs, env);
+  if (!tried.empty()) {
+    // In pieces: the names may be longer than one print buffer.
+    cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
+    for (size_t i = 0; i < tried.size(); ++i) {
+      if (i > 0) cputs(i + 1 == tried.size() ? " or " : ", ");
+      cputs(utf8_to_cp437(dos_upper(tried[i])).c_str());
+    }
+    cputs("!" ATTR_87 CC_LF);
+    return 255;
+  }
   return ReadConfiguration(state.config, fs, env, state.ConfigFileName);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/configuration.h"
 #include "app/path_parts.h"
@@ -55,7 +56,15 @@ PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env);
 std::string TrashDirectory(Environment& env);
 
 // When ConfigFileName names no existing file (hidden files count), it
-// becomes SONAPICK.CFG in the program's directory, silently.
-void ChooseExistingConfigFile(StartupState& state, FileSystem& fs);
+// becomes SONAPICK.CFG in the program's directory, silently, and when that
+// is missing too, the configuration home (ConfigHomeFile). Gives every
+// place tried when none exists (then ConfigFileName is SONAPICK.CFG beside
+// the program), else nothing.
+std::vector<std::string> ChooseExistingConfigFile(StartupState& state, FileSystem& fs,
+                                                  Environment& env);
+// $XDG_CONFIG_HOME/sonapick/sonapick.cfg, else ~/.config/sonapick/sonapick.cfg:
+// the configuration of an installed program, whose own directory a user
+// cannot write. Empty when neither variable names an absolute directory.
+std::string ConfigHomeFile(Environment& env);
 
 }  // namespace sonapick

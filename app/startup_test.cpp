@@ -131,10 +131,60 @@ TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
   RecordHostState(state_, fs_, env_);
   for (const auto& test : cases) {
     state_.ConfigFileName = test.name;
-    ChooseExistingConfigFile(state_, fs_);
+    ChooseExistingConfigFile(state_, fs_, env_);
     EXPECT_EQ(state_.ConfigFileName, test.chosen) << test.name;
   }
   EXPECT_EQ(tap_, "");
+}
+
+TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
+  struct {
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<std::string> files;
+    std::string chosen;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {{{"HOME", "/home/u"}},
+       {"/home/u/.config/sonapick/sonapick.cfg"},
+       "/home/u/.config/sonapick/sonapick.cfg",
+       {}},
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/xdg"}},
+       {"/xdg/sonapick/sonapick.cfg", "/home/u/.config/sonapick/sonapick.cfg"},
+       "/xdg/sonapick/sonapick.cfg",
+       {}},
+      // Beside the program comes first.
+      {{{"HOME", "/home/u"}},
+       {"/OPT/SOUND/SONAPICK.CFG", "/home/u/.config/sonapick/sonapick.cfg"},
+       "/opt/Sound/sonapick.CFG",
+       {}},
+      // A relative XDG_CONFIG_HOME is not a place; HOME is.
+      {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "cfg"}},
+       {},
+       "/opt/Sound/SONAPICK.CFG",
+       {"/opt/Sound/sonapick.CFG", "/home/u/.config/sonapick/sonapick.cfg"}},
+      {{}, {}, "/opt/Sound/SONAPICK.CFG", {"/opt/Sound/sonapick.CFG"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.chosen);
+    MemoryFileSystem fs;
+    for (const std::string& file : test.files) fs.add_file(file, "Player x\n");
+    env_.variables = test.variables;
+    StartupState state;
+    RecordHostState(state, fs, env_);
+    EXPECT_EQ(ChooseExistingConfigFile(state, fs, env_), test.tried);
+    EXPECT_EQ(state.ConfigFileName, test.chosen);
+  }
+}
+
+TEST_F(StartupTest, HelpAndVersionInTheHostsWay) {
+  for (const char* arg : {"--help", "--version"}) {
+    tap_.clear();
+    state_ = StartupState{};
+    EXPECT_EQ(Start({"-r", arg, "-x"}), 0) << arg;
+    EXPECT_EQ(tap_.find("Unknown switch"), std::string::npos);
+    EXPECT_NE(tap_.find(std::string(arg) == "--help" ? "Usage: sonapick" : "sonapick 1.71"),
+              std::string::npos);
+  }
 }
 
 TEST_F(StartupTest, WholeStartUp) {
@@ -162,13 +212,15 @@ TEST_F(StartupTest, WholeStartUp) {
   EXPECT_EQ(tap_, banner + kRescan + kHelp);
   EXPECT_EQ(state_.config.Player, "");
 
-  // Neither file there: the error names the fallback.
+  // No file there: the error names every place tried.
   fs_.remove("/OPT/SOUND/SONAPICK.CFG");
+  env_.variables = {{"HOME", "/home/me"}};
   tap_.clear();
   state_ = StartupState{};
   EXPECT_EQ(Start({}), 255);
   EXPECT_EQ(tap_, banner + ATTR_84 CC_BEL
-                      "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG!" ATTR_87 CC_LF);
+                      "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG or "
+                      "/HOME/ME/.CONFIG/SONAPICK/SONAPICK.CFG!" ATTR_87 CC_LF);
 }
 
 TEST_F(StartupTest, GeometryFromTheScreenTheBannerOpened) {

@@ -61,12 +61,18 @@ e2e_expect_colour "Using " "NOMASKS.CFG" 93
 e2e_expect_line "No File Masks Defined!"
 e2e_expect_colour "" "No File Masks" 31
 
-# A missing -c file falls back to the program's own, silently; with none
-# there either, the error names the fallback in upper case.
+# A missing -c file falls back to the program's own, silently, then to the
+# configuration home; with none there either, the error names every place
+# tried, in upper case.
 rm -f "$own_cfg"
 run 255 "-cmissing.cfg"
 e2e_expect_line "Using MISSING.CFG..."
-e2e_expect_line "Error!  Unable to open $own_cfg_dos!"
+# shellcheck disable=SC2018,SC2019
+home_cfg_dos=$(printf '%s' "$E2E_WORK/.config/sonapick/sonapick.cfg" | LC_ALL=C tr 'a-z' 'A-Z')
+# (A long line goes on in the next row: the rows are joined for the check.)
+tr -d '\n' <<<"$E2E_SCREEN" |
+  grep -qF "Error!  Unable to open MISSING.CFG, $own_cfg_dos or $home_cfg_dos!" ||
+  e2e_fail "the error does not name every place tried"
 e2e_expect_colour "" "Error!  Unable" 31
 
 # The messages stay readable and the terminal works after the program ended.
@@ -75,4 +81,17 @@ e2e_wait_for "ok" || e2e_fail "typing after the program does not work"
 E2E_SCREEN=$(e2e_screen)
 e2e_expect_line "Using MISSING.CFG..."
 e2e_expect_line "ok"
+
+# The configuration home: found after the two beside the program.
+mkdir -p "$E2E_WORK/.config/sonapick"
+printf 'Player /bin/true\n' >"$E2E_WORK/.config/sonapick/sonapick.cfg"
+run 255 ""
+e2e_expect_line "No File Masks Defined!"
+
+# --help and --version, as on any POSIX host.
+run 0 "--help"
+e2e_expect_line "Usage: sonapick [-cFILE] [-r] [-u] [-h]"
+e2e_expect_no_text "Unknown switch"
+run 0 "--version"
+e2e_expect_line "sonapick 1.71"
 echo "PASS"
