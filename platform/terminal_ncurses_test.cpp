@@ -131,5 +131,76 @@ TEST(Terminal, FullScreenComesAndGoesOnTheAlternateScreen) {
   EXPECT_NE(sink.text.find("list"), std::string::npos);
 }
 
+// The terminal types the host's terminfo knows, of those a user may have.
+std::vector<std::string> known_types(const std::vector<std::string>& types) {
+  std::vector<std::string> known;
+  for (const std::string& type : types) {
+    StringSink sink;
+    Terminal probe(type.c_str(), {80, 25}, &sink);
+    if (probe.is_terminal()) known.push_back(type);
+  }
+  return known;
+}
+
+// A list screen: a frame and rows of entries in two colours.
+Cells list_screen(int cols, int rows) {
+  Cells s(cols, rows);
+  s.put(2, 1, "\xC9" + std::string(cols - 6, '\xCD') + "\xBB", 0x1B);
+  for (int y = 2; y < rows - 3; ++y) {
+    s.put(2, y, "\xBA", 0x1B);
+    s.put(3, y, " SONG" + std::to_string(1000 + y) + ".MOD  A title of a module ",
+          y % 2 ? 0x1F : 0x1E);
+    s.put(cols - 3, y, "\xBA", 0x1B);
+  }
+  s.put(0, rows - 1, " Search Spec: *.MOD   F1 Help", 0x70);
+  return s;
+}
+
+TEST(Terminal, RealTerminfoEntriesSendNoPaddingAndLittleForAChange) {
+  const std::vector<std::string> types =
+      known_types({"xterm-256color", "screen", "linux", "vt100", "vt102", "rxvt-unicode"});
+  if (types.size() < 4) GTEST_SKIP() << "the host's terminfo lacks most of the common types";
+  for (const std::string& type : types) {
+    SCOPED_TRACE(type);
+    StringSink sink;
+    Terminal terminal(type.c_str(), {80, 25}, &sink);
+    Cells log(80, 25);
+    log.put(0, 0, "Sonapick", 0x1F);
+    log.put(0, 1, "Scanning...Found: 3", 0x03);
+    terminal.show(log.cells.data(), log.cols, log.rows, 0, 2);
+    terminal.enter_full_screen();
+    Cells list = list_screen(80, 25);
+    sink.text.clear();
+    terminal.show(list.cells.data(), list.cols, list.rows, 0, 24);
+    const size_t full_redraw = sink.text.size();
+    EXPECT_LT(full_redraw, 80u * 25u) << "a full redraw";
+    std::string all = sink.text;
+
+    // The highlight bar moves onto row 5: one row's attributes.
+    for (int x = 3; x < 77; ++x) list.cells[5 * 80 + x].attr = 0x70;
+    sink.text.clear();
+    terminal.show(list.cells.data(), list.cols, list.rows, 0, 24);
+    EXPECT_GT(sink.text.size(), 74u);
+    EXPECT_LT(sink.text.size(), 74u + 40u) << "a one-row change";
+    all += sink.text;
+
+    sink.text.clear();
+    terminal.leave_full_screen();
+    terminal.restore();
+    all += sink.text;
+    EXPECT_EQ(all.find("$<"), std::string::npos) << all;
+  }
+}
+
+TEST(Terminal, DumbTerminalPrintsPlainly) {
+  StringSink sink;
+  Terminal terminal("dumb", {80, 25}, &sink);
+  EXPECT_FALSE(terminal.is_terminal());
+  Cells s(80, 25);
+  s.put(0, 0, "Using Data File: A.DAT", 0x0E);
+  terminal.show(s.cells.data(), s.cols, s.rows, 0, 1);
+  EXPECT_EQ(sink.text, "Using Data File: A.DAT\n");
+}
+
 }  // namespace
 }  // namespace sonapick

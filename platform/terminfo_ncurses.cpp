@@ -10,18 +10,48 @@
 #include <map>
 
 namespace sonapick {
+
+std::string without_padding(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      // $< digits [. digit] [*] [/] >
+      size_t j = i + 2;
+      bool digits = false;
+      while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+        digits = true;
+        ++j;
+      }
+      if (j < text.size() && text[j] == '.') {
+        ++j;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      }
+      while (j < text.size() && (text[j] == '*' || text[j] == '/')) ++j;
+      if (digits && j < text.size() && text[j] == '>') {
+        i = j + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 namespace {
 
+// The capability with its padding taken out.
 std::string string_cap(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
+  return without_padding(s);
 }
 
 std::string format(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return {};
   const char* s = tiparm(cap.c_str(), a, b);
-  return s ? s : "";
+  return s ? without_padding(s) : "";
 }
 
 }  // namespace
@@ -66,6 +96,9 @@ bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
     e.cols = std::max(tigetnum("cols"), 0);
     e.rows = std::max(tigetnum("lines"), 0);
   }
+  // Everything needed is copied out: the entry itself is let go, so that
+  // reading several types keeps no more than one.
+  if (cur_term) del_curterm(cur_term);
   loaded[term] = {ok, e};
   entry = e;
   return ok;

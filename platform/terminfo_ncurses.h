@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/terminal_painter_ncurses.h"
 
@@ -19,6 +20,12 @@ struct TerminfoEntry {
   int cols = 0;  // from the entry, 0 when absent
   int rows = 0;
 };
+
+// A capability string without its terminfo padding ($<5>, $<2*/>): the
+// delays are for hardware terminals at low line speeds, which the strings
+// reach here only through emulators and fast lines that need none. A "$<"
+// that is no well-formed delay stays as it is.
+std::string without_padding(std::string_view text);
 
 // Reads the entry of term (fd: the terminal, for its size); false when the
 // type is unknown or cannot address the cursor.
