@@ -58,7 +58,8 @@ struct Terminal::Impl {
   bool handed = false;
   bool restored = false;
   bool adopt_next = false;
-  CellPos cursor{};  // where the real cursor is (inline)
+  bool adopted = false;  // the painter holds the list screen's cells (inline)
+  CellPos cursor{};      // where the real cursor is (inline)
   Painter::Saved inline_saved;
   CellPos inline_cursor{};
   std::vector<Cell> last_cells;
@@ -109,10 +110,15 @@ struct Terminal::Impl {
     return s;
   }
 
+  // What a signal handler writes to give the terminal back.
   std::string restore_text() const {
     if (!full) return fresh_line(painter.bottom_row(), cursor);
-    return entry.caps.reset + entry.keypad_off + entry.leave_full_screen + entry.show_cursor +
-           fresh_line(inline_saved.bottom_row, inline_cursor);
+    const std::string left = entry.caps.reset + entry.keypad_off + entry.leave_full_screen;
+    // Without a screen of its own the list screen lies over the normal
+    // screen; a handler cannot draw the earlier lines again, so the shell
+    // gets a clear screen.
+    if (entry.leave_full_screen.empty()) return left + entry.caps.clear + entry.show_cursor;
+    return left + entry.show_cursor + fresh_line(inline_saved.bottom_row, inline_cursor);
   }
 
   void update_restore_text() {
@@ -163,8 +169,12 @@ struct Terminal::Impl {
 
   void enter_full() {
     if (!tty || full) return;
-    inline_saved = painter.save();
-    inline_cursor = cursor;
+    // Cells adopted from the list screen never reached the normal screen:
+    // what it shows is still what was saved on the last entry.
+    if (!adopted) {
+      inline_saved = painter.save();
+      inline_cursor = cursor;
+    }
     out += entry.enter_full_screen + entry.keypad_on + entry.show_cursor;
     full = true;
     painter.set_mode(Painter::Mode::full_screen);
@@ -179,7 +189,21 @@ struct Terminal::Impl {
     out += entry.keypad_off + entry.leave_full_screen + entry.show_cursor;
     full = false;
     painter.set_mode(Painter::Mode::inline_text);
-    painter.restore(inline_saved);
+    if (entry.leave_full_screen.empty()) {
+      // The terminal has no screen of its own for the list, which covers the
+      // lines printed before: they are drawn again on a clear screen.
+      out += entry.caps.clear;
+      painter.assume_blank();
+      painter.set_bottom_row(-1);
+      if (inline_saved.shown.size() == static_cast<size_t>(painter.cols()) * painter.rows()) {
+        painter.paint(inline_saved.shown.data(), painter.cols(), painter.rows());
+      } else {
+        inline_cursor = {0, 0};  // resized meanwhile: the lines are gone
+      }
+      painter.move_cursor(inline_cursor.x, inline_cursor.y);
+    } else {
+      painter.restore(inline_saved);
+    }
     cursor = inline_cursor;
     adopt_next = true;
     flush();
@@ -391,9 +415,11 @@ void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
   if (t.adopt_next) {
     // The cells hold the list screen, which the normal screen never showed.
     t.adopt_next = false;
+    t.adopted = true;
     t.painter.adopt(cells, cols, rows);
     return;
   }
+  if (!t.full) t.adopted = false;
   t.painter.paint(cells, cols, rows);
   t.painter.move_cursor(x, y);
   if (!t.full)
@@ -497,7 +523,8 @@ void Terminal::restore() {
     return;
   }
   if (!t.handed) {
-    t.out += t.restore_text();
+    t.leave_full();
+    t.out += t.fresh_line(t.painter.bottom_row(), t.cursor);
     t.flush();
   }
   t.restored = true;

@@ -131,6 +131,42 @@ TEST(Terminal, FullScreenComesAndGoesOnTheAlternateScreen) {
   EXPECT_NE(sink.text.find("list"), std::string::npos);
 }
 
+// linux and vt100 have no alternate screen: the list screen is drawn over
+// the normal one, and leaving it clears it and sends the earlier lines again.
+TEST(Terminal, WithoutAnAlternateScreenLeavingRedrawsTheLinesPrintedBefore) {
+  for (const char* type : {"linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    StringSink sink;
+    Terminal terminal(type, {30, 8}, &sink);
+    if (!terminal.is_terminal()) GTEST_SKIP() << "no " << type << " entry on this host";
+    Cells log(30, 8);
+    log.put(0, 0, "Melodrift", 0x1F);
+    log.put(0, 1, "Sorting File Information...", 0x03);
+    terminal.show(log.cells.data(), log.cols, log.rows, 0, 2);
+    for (bool by_restore : {false, true}) {
+      SCOPED_TRACE(by_restore ? "ended in the full screen" : "left the full screen");
+      terminal.enter_full_screen();
+      Cells list(30, 8);
+      list.put(1, 3, "LISTENTRY", 0x1E);
+      terminal.show(list.cells.data(), list.cols, list.rows, 0, 7);
+      sink.text.clear();
+      if (by_restore) {
+        terminal.restore();
+      } else {
+        terminal.leave_full_screen();
+        terminal.show(list.cells.data(), list.cols, list.rows, 0, 7);  // never shown inline
+      }
+      const size_t cleared = sink.text.find("\x1B[H\x1B[J");
+      ASSERT_NE(cleared, std::string::npos) << sink.text;
+      EXPECT_GT(sink.text.find("Melodrift"), cleared);
+      EXPECT_GT(sink.text.find("Sorting File Information..."), cleared);
+      EXPECT_EQ(sink.text.find("LISTENTRY"), std::string::npos);
+    }
+    // The end: on the row below the log (0-based 2).
+    EXPECT_NE(sink.text.rfind("\x1B[3;1H"), std::string::npos) << sink.text;
+  }
+}
+
 // The terminal types the host's terminfo knows, of those a user may have.
 std::vector<std::string> known_types(const std::vector<std::string>& types) {
   std::vector<std::string> known;

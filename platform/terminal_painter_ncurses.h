@@ -42,6 +42,8 @@ class Painter {
   Painter(const TerminalCaps& caps, std::string& out) : caps_(caps), out_(out) {}
 
   void set_mode(Mode mode) { mode_ = mode; }
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
   Mode mode() const { return mode_; }
   // The terminal's size; what lies in both sizes stays known.
   void resize(int cols, int rows);
