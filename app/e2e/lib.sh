@@ -1,6 +1,6 @@
 # Helpers for end-to-end tests in a real terminal: a private tmux server with
 # one detached session of a given size, a UTF-8 locale and
-# TERM=xterm-256color; commands are typed into the session's shell and the
+# TERM=xterm-256color (or $E2E_TERM); commands are typed into the session's shell and the
 # screen is read back with capture-pane.
 #
 #   source "$(dirname "$0")/lib.sh"
@@ -59,7 +59,7 @@ e2e_start() {
   fi
   E2E_WORK=$(mktemp -d)
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_WORK" \
-    env -i HOME="$E2E_WORK" PATH="$PATH" TERM=xterm-256color LANG="$locale" LC_ALL="$locale" \
+    env -i HOME="$E2E_WORK" PATH="$PATH" TERM="${E2E_TERM:-xterm-256color}" LANG="$locale" LC_ALL="$locale" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR:-}" PS1='$ ' HISTFILE=/dev/null \
     bash --norc --noprofile

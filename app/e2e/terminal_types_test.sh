@@ -1,0 +1,46 @@
+#!/bin/bash
+# The start-up log on terminal types other than xterm's: the Linux console's
+# (no alternate screen, keys of its own) and the VT100's (padding in nearly
+# every capability). The banner and the log are readable, no capability text
+# shows, and the terminal is fit for use afterwards. Usage:
+# terminal_types_test.sh PROGRAM
+set -u
+source "$(dirname "$0")/lib.sh"
+prog=$(realpath "${1:?usage: terminal_types_test.sh PROGRAM}")
+
+for type in linux vt100; do
+  if ! infocmp "$type" >/dev/null 2>&1; then
+    echo "SKIP: no terminfo entry for $type"
+    exit 77
+  fi
+done
+
+for type in linux vt100; do
+  E2E_TERM=$type e2e_start 80 25
+  mkdir -p "$E2E_WORK/mods"
+  for name in ONE.MOD TWO.MOD; do
+    head -c 2048 /dev/zero >"$E2E_WORK/mods/$name"
+    printf 'M.K.' | dd of="$E2E_WORK/mods/$name" bs=1 seek=1080 conv=notrunc status=none
+  done
+  printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' \
+    "$E2E_WORK" "$E2E_WORK" >"$E2E_WORK/cat.cfg"
+  e2e_type "cd '$E2E_WORK'"
+  e2e_type "echo shell-before"
+  e2e_check 0 "'$prog' -ccat.cfg"
+  e2e_expect_line "┬«Sonapick» - Melodrift v1.71α"
+  e2e_expect_line "┴Written by Corvane."
+  e2e_expect_line "Scanning $E2E_WORK/mods/*.MOD...Found: 2"
+  e2e_expect_line "Sorting File Information..."
+  e2e_expect_no_text '$<'
+  # The shell's prompt comes on a line of its own below the log.
+  grep -A1 -xF "Sorting File Information..." <<<"$E2E_SCREEN" | tail -n 1 | grep -q '^RUN' ||
+    e2e_fail "$type: the shell does not continue below the log"
+
+  e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY: /'; echo"
+  e2e_wait_for "STTY: " || e2e_fail "$type: stty gave nothing"
+  stty_line=$(e2e_screen | grep '^STTY: ')
+  [ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "$type: terminal modes not restored: $stty_line"
+  e2e_cleanup
+  E2E_WORK=""
+done
+echo "PASS"
