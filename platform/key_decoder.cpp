@@ -37,6 +37,8 @@ enum Named {
   kF1Key,
   kNamedCount = kF1Key + 12,
 };
+static_assert(static_cast<int>(NamedKey::f1) == kF1Key);
+static_assert(static_cast<int>(NamedKey::keypad_enter) == kNamedCount);
 struct Words {
   uint16_t plain, shift, ctrl, alt;
 };
@@ -71,6 +73,14 @@ uint16_t named_word(int key, int modifier) {
   if (bits & 4) return w.ctrl;
   if (bits & 1) return w.shift;
   return w.plain;
+}
+
+// Keypad Enter under an xterm modifier parameter.
+uint16_t keypad_enter_word(int modifier) {
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  if (bits & (2 | 8)) return keys::kAltKeypadEnter;
+  if (bits & 4) return keys::kCtrlKeypadEnter;
+  return keys::kKeypadEnter;
 }
 
 // The key of a CSI number ~ sequence (VT and rxvt numbering), or -1.
@@ -144,7 +154,6 @@ uint16_t keypad_word(uint8_t final_byte) {
       0x4C35, 0x4D36, 0x4737, 0x4838, 0x4939,          // u .. y: 5 .. 9
   };
   if (final_byte >= 'j' && final_byte <= 'y') return kKeypad[final_byte - 'j'];
-  if (final_byte == 'M') return keys::kKeypadEnter;
   return 0;
 }
 
@@ -179,6 +188,47 @@ void KeyDecoder::clear() {
   report_row_ = report_col_ = 0;
 }
 
+void KeyDecoder::set_utf8() {
+  utf8_mode_ = true;
+}
+
+void KeyDecoder::set_single_byte(const std::array<char32_t, 128>& chars) {
+  utf8_mode_ = false;
+  single_byte_ = chars;
+}
+
+void KeyDecoder::add_sequence(std::string_view sequence, NamedKey key, int modifier) {
+  if (sequence.size() < 2 || sequence.size() > kMaxSequence || sequence[0] != 0x1B) return;
+  for (Sequence& known : sequences_) {
+    if (known.bytes == sequence) {  // the first description of a sequence counts
+      return;
+    }
+  }
+  sequences_.push_back({std::string(sequence), key, modifier});
+}
+
+// The sequence read so far is one of the terminal's own: its key is given
+// and the reading ends.
+bool KeyDecoder::match_sequence() {
+  const std::string_view read(reinterpret_cast<const char*>(seq_.data()), seq_length_);
+  for (const Sequence& known : sequences_) {
+    if (known.bytes != read) continue;
+    // After ESC ESC: the key with Alt.
+    const bool alt = alt_ || esc_waiting_;
+    int modifier = known.modifier;
+    if (alt) modifier = ((modifier > 1 ? modifier - 1 : 0) | 2) + 1;
+    state_ = State::ground;
+    esc_waiting_ = alt_ = false;
+    if (known.key == NamedKey::keypad_enter) {
+      emit(keypad_enter_word(modifier));
+    } else {
+      emit(named_word(static_cast<int>(known.key), modifier));
+    }
+    return true;
+  }
+  return false;
+}
+
 int KeyDecoder::with_alt(int modifier) const {
   if (!alt_) return modifier;
   const int bits = modifier > 1 ? modifier - 1 : 0;
@@ -186,10 +236,14 @@ int KeyDecoder::with_alt(int modifier) const {
 }
 
 void KeyDecoder::emit(uint16_t key) {
-  if (key != 0) keys_.push_back(key);
+  if (key != 0 && keys_.size() < kMaxKeys) keys_.push_back(key);
 }
 
 void KeyDecoder::feed(uint8_t byte) {
+  if (!sequences_.empty() && state_ != State::ground && state_ != State::utf8) {
+    if (seq_length_ < kMaxSequence) seq_[seq_length_++] = byte;
+    if (match_sequence()) return;
+  }
   switch (state_) {
     case State::ground:
       ground(byte);
@@ -220,7 +274,6 @@ void KeyDecoder::timeout() {
   }
   if (alt_bracket) emit(0x1A00);
   if (alt_o) emit(0x1800);
-  if (state_ == State::utf8 && utf8_left_ == utf8_length_ - 1) emit(meta_word(utf8_lead_));
   state_ = State::ground;
   esc_waiting_ = alt_ = false;
 }
@@ -245,6 +298,8 @@ void KeyDecoder::ground(uint8_t byte) {
       return;
     case 0x1B:
       state_ = State::escape;
+      seq_[0] = byte;
+      seq_length_ = 1;
       return;
     case 0x1C:
       emit(0x2B1C);
@@ -265,17 +320,21 @@ void KeyDecoder::ground(uint8_t byte) {
     emit(static_cast<uint16_t>(scan_code_of('a' + byte - 1) << 8 | byte));
   } else if (byte < 0x7F) {
     emit(static_cast<uint16_t>(scan_code_of(byte) << 8 | byte));
+  } else if (!utf8_mode_) {
+    const char32_t c = single_byte_[byte - 0x80];
+    if (c == 0) {
+      emit(meta_word(byte));
+    } else {
+      const uint8_t b = map_char_ ? map_char_(c) : 0;
+      if (b >= 0x80) emit(b);
+    }
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8_length_ = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
     utf8_left_ = utf8_length_ - 1;
     utf8_cp_ = byte & (0x7F >> utf8_length_);
-    utf8_lead_ = byte;
     state_ = State::utf8;
-  } else {
-    // A byte that never starts UTF-8 may be Meta with a letter (C1h, F5h-FAh);
-    // stray continuations and the rest are dropped.
-    emit(meta_word(byte));
   }
+  // Stray continuations and bytes that never start UTF-8 are dropped.
 }
 
 void KeyDecoder::escape(uint8_t byte) {
@@ -290,6 +349,8 @@ void KeyDecoder::escape(uint8_t byte) {
     case 0x1B:
       esc_waiting_ = true;
       state_ = State::escape;
+      seq_[0] = byte;
+      seq_length_ = 1;
       return;
     case '[':
       state_ = State::csi;
@@ -373,10 +434,19 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
   if (csi_private_) return;
   const int first = param_count_ > 0 ? params_[0] : 0;
   const int second = param_count_ > 1 ? params_[1] : 0;
-  if (final_byte == 'R' && expect_report_ && param_count_ == 2) {
-    report_row_ = first;
-    report_col_ = second;
-    return;
+  if (final_byte == 'R' && param_count_ == 2) {
+    if (expect_report_) {
+      report_row_ = first;
+      report_col_ = second;
+      report_owed_ = false;
+      return;
+    }
+    // A report that came too late; one that no key looks like (F3 with a
+    // modifier is CSI 1 ; 2..16 R).
+    if (report_owed_ || first != 1 || second < 2) {
+      report_owed_ = false;
+      return;
+    }
   }
   if (param_count_ > 2) return;
   if (final_byte == '~') {
@@ -403,6 +473,10 @@ void KeyDecoder::ss3(uint8_t byte) {
     ground(byte);
     return;
   }
+  if (byte == 'M') {  // keypad Enter, also with Alt (after ESC ESC too) or Ctrl
+    emit(keypad_enter_word(with_alt(ss3_modifier_)));
+    return;
+  }
   const int key = letter_key(byte);
   if (key >= 0) {
     emit(named_word(key, with_alt(ss3_modifier_)));
@@ -412,9 +486,7 @@ void KeyDecoder::ss3(uint8_t byte) {
 }
 
 void KeyDecoder::utf8(uint8_t byte) {
-  if ((byte & 0xC0) != 0x80) {
-    // A lead byte alone was no UTF-8 but Meta with a letter.
-    if (utf8_left_ == utf8_length_ - 1) emit(meta_word(utf8_lead_));
+  if ((byte & 0xC0) != 0x80) {  // cut short: dropped
     state_ = State::ground;
     ground(byte);
     return;

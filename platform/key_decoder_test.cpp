@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,7 @@ namespace {
 
 // Feeds bursts of input, with the escape wait running out after each burst,
 // and collects the key words.
-std::vector<uint16_t> decode(const std::vector<std::string>& bursts) {
-  KeyDecoder decoder(unicode_to_cp437);
+std::vector<uint16_t> decode(KeyDecoder& decoder, const std::vector<std::string>& bursts) {
   std::vector<uint16_t> out;
   for (const std::string& burst : bursts) {
     for (char c : burst) decoder.feed(static_cast<uint8_t>(c));
@@ -24,12 +24,19 @@ std::vector<uint16_t> decode(const std::vector<std::string>& bursts) {
   return out;
 }
 
+std::vector<uint16_t> decode(const std::vector<std::string>& bursts) {
+  KeyDecoder decoder(unicode_to_cp437);
+  return decode(decoder, bursts);
+}
+
 struct Case {
   std::vector<std::string> bursts;
   std::vector<uint16_t> keys;
 };
 
-void check(const std::vector<Case>& cases) {
+// Each case on a fresh decoder that setup prepares.
+template <typename Setup>
+void check(const std::vector<Case>& cases, Setup setup) {
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& b : c.bursts) {
@@ -37,8 +44,24 @@ void check(const std::vector<Case>& cases) {
         shown += ch >= 0x20 && ch < 0x7F ? std::string(1, ch) : "\\x" + std::to_string(ch);
       shown += " | ";
     }
-    EXPECT_EQ(decode(c.bursts), c.keys) << shown;
+    KeyDecoder decoder(unicode_to_cp437);
+    setup(decoder);
+    EXPECT_EQ(decode(decoder, c.bursts), c.keys) << shown;
   }
+}
+
+void check(const std::vector<Case>& cases) {
+  check(cases, [](KeyDecoder&) {});
+}
+
+// A single-byte locale: C (no characters past 7Fh) or Latin-1.
+void c_locale(KeyDecoder& decoder) {
+  decoder.set_single_byte({});
+}
+void latin1_locale(KeyDecoder& decoder) {
+  std::array<char32_t, 128> chars{};
+  for (int b = 0xA0; b <= 0xFF; ++b) chars[b - 0x80] = static_cast<char32_t>(b);
+  decoder.set_single_byte(chars);
 }
 
 TEST(KeyDecoder, PlainBytes) {
@@ -113,11 +136,6 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {{"\x1B\x03"}, {keys::kEsc, 0x2E03}},  // Esc, then Ctrl-C typed at once
       {{"\x1B["}, {0x1A00}},                 // Alt-[ once the input is quiet
       {{"\x1BO"}, {0x1800}},                 // Alt-O likewise
-      // Meta setting the eighth bit: a byte that starts no UTF-8 character.
-      {{"\xF3"}, {0x1F00}},           // Meta-s, a lead byte alone once quiet
-      {{"\xEAx"}, {0x2400, 0x2D78}},  // Meta-j, then a key
-      {{"\xC1\xFA"}, {0x1E00, 0x2C00}},
-      {{"\xE0\xFF"}, {}},  // Meta with a non-letter
       // ESC before a key's sequence: that key with Alt (rxvt), not Esc and the key.
       {{"\x1B\x1B[21~"}, {keys::kAltF10}},
       {{"\x1B\x1B[A\x1B\x1BOP"}, {0x9800, 0x6800}},
@@ -140,6 +158,11 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {{"\x1B[3;5~\x1B[5;3~"}, {0x93E0, 0x9900}},
       {{"\x1B[Z"}, {0x0F00}},
       {{"\x1BOM"}, {keys::kKeypadEnter}},
+      // Keypad Enter with Alt (ESC before it, or xterm's modifier) and Ctrl.
+      {{"\x1B\x1BOM"}, {keys::kAltKeypadEnter}},
+      {{"\x1BO3M\x1BO5M\x1BO2M"},
+       {keys::kAltKeypadEnter, keys::kCtrlKeypadEnter, keys::kKeypadEnter}},
+      {{"\x1B\x1BO5M"}, {keys::kAltKeypadEnter}},
       {{"\x1BOj\x1BOp\x1BOy"}, {0x372A, 0x5230, 0x4939}},
   });
 }
@@ -184,6 +207,86 @@ TEST(KeyDecoder, Utf8Input) {
       {{"\xED\xA0\x80"}, {}},                // surrogate
       {{"\x80\xFF"}, {}},
   });
+}
+
+TEST(KeyDecoder, EightBitInputFollowsTheLocale) {
+  // UTF-8: every byte past 7Fh is UTF-8, never Meta.
+  check({
+      {{"\xC3\xA9"}, {0x0082}},
+      {{"\xC3", "\xA9"}, {}},  // a lead byte alone once quiet: dropped
+      {{"\xF3"}, {}},
+      {{"\xEAx"}, {0x2D78}},
+      {{"\xC1\xFA"}, {}},
+  });
+  // The C locale has no characters there: a terminal's Meta key set the
+  // eighth bit.
+  check(
+      {
+          {{"\xF3"}, {0x1F00}},           // Meta-s
+          {{"\xEAx"}, {0x2400, 0x2D78}},  // Meta-j, then a key
+          {{"\xC1\xFA"}, {0x1E00, 0x2C00}},
+          {{"\xC3\xE9"}, {0x2E00, 0x1700}},  // no UTF-8 here: Meta-C, Meta-i
+          {{"\xE0\xFF"}, {}},                // Meta with a non-letter
+      },
+      c_locale);
+  // Latin-1: the bytes are its characters (é is no Alt-I).
+  check(
+      {
+          {{"\xE9"}, {0x0082}},
+          {{"\xE4\xF1x"}, {0x0084, 0x00A4, 0x2D78}},
+          {{"\xA7"}, {}},  // § has only a control byte's glyph: dropped
+          {{"\x89"}, {}},  // a C1 control, no letter
+      },
+      latin1_locale);
+}
+
+TEST(KeyDecoder, LateCursorReportsNeverBecomeKeys) {
+  KeyDecoder decoder(unicode_to_cp437);
+  // Asked for, not in time: the report that comes later is dropped once.
+  decoder.expect_cursor_report(true);
+  decoder.expect_cursor_report(false);
+  EXPECT_EQ(decode(decoder, {"\x1B[1;2R"}), std::vector<uint16_t>{});
+  EXPECT_EQ(decode(decoder, {"\x1B[1;2R"}), std::vector<uint16_t>{0x5600});  // Shift-F3 again
+  // Reports nobody asked for: only the shape of F3 with a modifier is a key.
+  EXPECT_EQ(decode(decoder, {"\x1B[1;1R\x1B[12;40R\x1B[5;3R"}), std::vector<uint16_t>{});
+  EXPECT_EQ(decode(decoder, {"\x1B[1;5R\x1BOR"}), (std::vector<uint16_t>{0x6000, 0x3D00}));
+}
+
+TEST(KeyDecoder, WaitingKeysAreBounded) {
+  KeyDecoder decoder(unicode_to_cp437);
+  for (int i = 0; i < 1000; ++i) decoder.feed('a');
+  decoder.feed('b');
+  EXPECT_EQ(decoder.queued(), KeyDecoder::kMaxKeys);
+  for (size_t i = 0; i < KeyDecoder::kMaxKeys; ++i) EXPECT_EQ(decoder.take_key(), 0x1E61);
+  EXPECT_FALSE(decoder.has_key());
+  decoder.feed('b');  // room again
+  EXPECT_EQ(decoder.take_key(), 0x3062);
+}
+
+TEST(KeyDecoder, TheTerminalsOwnSequencesComeFirst) {
+  const auto rxvt = [](KeyDecoder& decoder) {
+    decoder.add_sequence("\x1B[7$", NamedKey::home, 2);
+    decoder.add_sequence("\x1B[7^", NamedKey::home, 5);
+    decoder.add_sequence("\x1BOa", NamedKey::up, 5);
+    decoder.add_sequence("\x1B[a", NamedKey::up, 2);
+    decoder.add_sequence("\x1BOM", NamedKey::keypad_enter);
+    decoder.add_sequence("\x1B[25~", NamedKey::f1, 1);  // an odd description
+    decoder.add_sequence("x", NamedKey::f1, 1);         // no sequence: ignored
+    decoder.add_sequence(std::string("\x1B[") + std::string(20, '1') + "~", NamedKey::f1);
+  };
+  check(
+      {
+          {{"\x1B[7$a"}, {keys::kHome, 0x1E61}},  // the key does not swallow the next
+          {{"\x1B[7^"}, {keys::kCtrlHome}},
+          {{"\x1BOa\x1B[a"}, {0x8DE0, keys::kUp}},
+          {{"\x1B\x1B[7^"}, {0x9700}},  // Alt, by the ESC before
+          {{"\x1B\x1BOM"}, {keys::kAltKeypadEnter}},
+          {{"\x1B[25~"}, {keys::kF1}},
+          {{"x"}, {0x2D78}},
+          // The known sequences stay.
+          {{"\x1B[A\x1BOA\x1B[1;5H\x1B[[B"}, {keys::kUp, keys::kUp, keys::kCtrlHome, 0x3C00}},
+      },
+      rxvt);
 }
 
 TEST(KeyDecoder, CursorReportOnlyWhenExpected) {

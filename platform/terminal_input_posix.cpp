@@ -1,10 +1,14 @@
 #include "platform/terminal_input_posix.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cwchar>
 
 #include "platform/cp437.h"
 #include "platform/terminal_signals_posix.h"
@@ -22,6 +26,28 @@ int milliseconds_until(Clock::time_point when) {
 }
 
 }  // namespace
+
+LocaleCharset user_locale_charset() {
+  LocaleCharset charset;
+  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) {
+    user = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }
+  if (user == static_cast<locale_t>(nullptr)) return charset;
+  const char* codeset = nl_langinfo_l(CODESET, user);
+  charset.utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+  if (!charset.utf8) {
+    const locale_t previous = uselocale(user);
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const wint_t c = btowc(b);
+      // C1 controls are no characters that a key types.
+      if (c != WEOF && c >= 0xA0) charset.high[b - 0x80] = static_cast<char32_t>(c);
+    }
+    uselocale(previous);
+  }
+  freelocale(user);
+  return charset;
+}
 
 KeyboardInput::KeyboardInput() : decoder_(unicode_to_cp437) {}
 

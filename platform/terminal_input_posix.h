@@ -3,6 +3,7 @@
 // clock). Waits can be cut short through the signal wake-up pipe.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 
@@ -10,6 +11,15 @@
 #include "platform/screen_device.h"
 
 namespace sonapick {
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), read
+// without changing the process's own locale.
+struct LocaleCharset {
+  bool utf8 = true;
+  // Single-byte sets: the character of each byte 80h-FFh, 0 for none.
+  std::array<char32_t, 128> high{};
+};
+LocaleCharset user_locale_charset();
 
 class KeyboardInput {
  public:
@@ -26,6 +36,8 @@ class KeyboardInput {
   uint16_t wait();
   // Keys typed so far are dropped.
   void discard();
+  // How bytes become keys: the terminal's own sequences, the character set.
+  KeyDecoder& decoder() { return decoder_; }
 
   // Reads input for up to timeout_ms until the terminal reports its cursor
   // position (0-based); keys typed meanwhile stay queued.

@@ -334,6 +334,14 @@ Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
     std::atexit(restore_at_exit);
   }
   t.keyboard.attach(t.in_fd, t.owns_tty ? terminal_signals::wake_fd() : -1);
+  const LocaleCharset charset = user_locale_charset();
+  if (charset.utf8) {
+    t.keyboard.decoder().set_utf8();
+  } else {
+    t.keyboard.decoder().set_single_byte(charset.high);
+  }
+  for (const TerminfoKey& key : t.entry.keys)
+    t.keyboard.decoder().add_sequence(key.sequence, key.key, key.modifier);
   if (t.tty) {
     t.term_size = t.read_size();
     t.size = t.term_size;

@@ -54,6 +54,45 @@ std::string format(const std::string& cap, int a, int b = 0) {
   return s ? without_padding(s) : "";
 }
 
+// The key strings read from an entry: the standard names, then the
+// extended ones for Shift, Alt and Ctrl (kUP, kUP3, kUP5, as ncurses names
+// them).
+void read_keys(std::vector<TerminfoKey>& keys) {
+  struct Named {
+    const char* cap;
+    const char* extended;  // the stem of the extended names, or nullptr
+    const char* shifted;   // the standard name with Shift, or nullptr
+    NamedKey key;
+  };
+  const Named kNamed[] = {
+      {"kcuu1", "kUP", nullptr, NamedKey::up},
+      {"kcud1", "kDN", nullptr, NamedKey::down},
+      {"kcuf1", "kRIT", "kRIT", NamedKey::right},
+      {"kcub1", "kLFT", "kLFT", NamedKey::left},
+      {"khome", "kHOM", "kHOM", NamedKey::home},
+      {"kend", "kEND", "kEND", NamedKey::end},
+      {"kpp", "kPRV", "kPRV", NamedKey::pg_up},
+      {"knp", "kNXT", "kNXT", NamedKey::pg_dn},
+      {"kich1", "kIC", "kIC", NamedKey::ins},
+      {"kdch1", "kDC", "kDC", NamedKey::del},
+      {"kent", nullptr, nullptr, NamedKey::keypad_enter},
+  };
+  auto add = [&keys](const std::string& cap, NamedKey key, int modifier) {
+    const std::string sequence = string_cap(cap.c_str());
+    if (!sequence.empty()) keys.push_back({cap, sequence, key, modifier});
+  };
+  for (const Named& n : kNamed) {
+    add(n.cap, n.key, 1);
+    if (n.shifted) add(n.shifted, n.key, 2);
+    if (!n.extended) continue;
+    if (!n.shifted) add(n.extended, n.key, 2);  // kUP and kDN are extended names
+    for (int modifier : {3, 5}) add(n.extended + std::to_string(modifier), n.key, modifier);
+  }
+  for (int f = 1; f <= 12; ++f) {
+    add("kf" + std::to_string(f), static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + f - 1), 1);
+  }
+}
+
 }  // namespace
 
 bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
@@ -95,6 +134,7 @@ bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
     if (e.bell.empty()) e.bell = "\a";
     e.cols = std::max(tigetnum("cols"), 0);
     e.rows = std::max(tigetnum("lines"), 0);
+    read_keys(e.keys);
   }
   // Everything needed is copied out: the entry itself is let go, so that
   // reading several types keeps no more than one.

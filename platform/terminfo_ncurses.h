@@ -4,10 +4,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/terminal_painter_ncurses.h"
 
 namespace sonapick {
+
+// A key string of the entry (kcuu1, kf1, kent, kHOM, kUP5...).
+struct TerminfoKey {
+  std::string cap;
+  std::string sequence;
+  NamedKey key;
+  int modifier;  // xterm's: 1 none, 2 Shift, 3 Alt, 5 Ctrl
+};
 
 struct TerminfoEntry {
   TerminalCaps caps;
@@ -17,6 +27,7 @@ struct TerminfoEntry {
   std::string keypad_off;         // rmkx
   std::string show_cursor;        // cnorm
   std::string bell;
+  std::vector<TerminfoKey> keys;
   int cols = 0;  // from the entry, 0 when absent
   int rows = 0;
 };
