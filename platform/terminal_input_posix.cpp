@@ -19,6 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // How long a lone ESC waits for the rest of a sequence.
 constexpr auto kEscapeWait = std::chrono::milliseconds(50);
+// How many reads one key poll may make.
+constexpr int kMaxPollReads = 4;
 
 int milliseconds_until(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
@@ -87,7 +89,10 @@ void KeyboardInput::expire_escape() {
 
 uint16_t KeyboardInput::poll() {
   if (!decoder_.has_key()) {
-    while (read(0) == Read::bytes) {
+    // A few reads at most: input that never ends (a pasted flood, a file of
+    // zeros) must not hold the poll.
+    for (int reads = 0; reads < kMaxPollReads && !decoder_.has_key(); ++reads) {
+      if (read(0) != Read::bytes) break;
     }
     expire_escape();
   }

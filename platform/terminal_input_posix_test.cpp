@@ -1,5 +1,6 @@
 #include "platform/terminal_input_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,6 +63,25 @@ TEST_F(PipeKeyboard, CursorReportLeavesTypedKeysQueued) {
   EXPECT_EQ(keyboard_.poll(), 0);
   // Without an answer the query gives up.
   EXPECT_FALSE(keyboard_.read_cursor_report(20, at));
+}
+
+// Input that never ends: a poll reads a bounded amount and gives a key.
+TEST(EndlessInput, APollReadsABoundedAmount) {
+  const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zeros, 0);
+  KeyboardInput keyboard;
+  keyboard.attach(zeros, -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(keyboard.poll(), 0x0300);  // Ctrl-@
+  EXPECT_EQ(keyboard.wait(), 0x0300);
+  close(zeros);
+}
+
+TEST_F(PipeKeyboard, AFloodOfKeysKeepsTheOldestUpToTheBound) {
+  type(std::string(4000, 'a') + "b");
+  size_t got = 0;
+  while (keyboard_.poll() == 0x1E61) ++got;
+  EXPECT_GE(got, KeyDecoder::kMaxKeys);
+  EXPECT_LT(got, 4000u);  // some were dropped rather than kept
 }
 
 }  // namespace

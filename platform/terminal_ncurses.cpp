@@ -23,6 +23,14 @@ namespace {
 // How long the terminal may take to report the cursor position.
 constexpr int kReportWaitMs = 300;
 
+// The largest screen kept: a terminal may report any size (65535 by 65535
+// over a broken connection); what lies beyond is outside the screen.
+constexpr int kMaxSide = 1024;
+
+ScreenSize capped(ScreenSize size) {
+  return {std::clamp(size.cols, 1, kMaxSide), std::clamp(size.rows, 1, kMaxSide)};
+}
+
 Terminal* at_exit_terminal = nullptr;
 
 void restore_at_exit() {
@@ -130,9 +138,9 @@ struct Terminal::Impl {
   ScreenSize read_size() const {
     winsize ws{};
     if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      return {ws.ws_col, ws.ws_row};
+      return capped({ws.ws_col, ws.ws_row});
     }
-    if (entry.cols > 0 && entry.rows > 0) return {entry.cols, entry.rows};
+    if (entry.cols > 0 && entry.rows > 0) return capped({entry.cols, entry.rows});
     return {80, 25};
   }
 
@@ -357,9 +365,9 @@ Terminal::Terminal(const char* term, ScreenSize size, TerminalSink* sink)
   Impl& t = *impl_;
   t.sink = sink;
   t.tty = load_terminfo(term, STDOUT_FILENO, t.entry);
-  t.term_size = size;
-  t.size = size;
-  t.painter.resize(size.cols, size.rows);
+  t.term_size = capped(size);
+  t.size = t.term_size;
+  t.painter.resize(t.term_size.cols, t.term_size.rows);
   t.painter.assume_blank();
 }
 

@@ -38,7 +38,8 @@ class Terminal final : public ScreenDevice, public TerminalOwner, public FullScr
  public:
   // The process's terminal: standard input and output, the type in TERM.
   Terminal();
-  // A terminal of terminfo type term and the given size that writes to sink
+  // A terminal of terminfo type term and the given size (at most 1024 by
+  // 1024, like any terminal's) that writes to sink
   // and has neither keyboard nor signal handling; a type unknown to terminfo
   // prints plainly.
   Terminal(const char* term, ScreenSize size, TerminalSink* sink);

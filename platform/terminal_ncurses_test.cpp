@@ -41,6 +41,20 @@ TEST(Terminal, VideoModesFixTheGeometry) {
   }
 }
 
+TEST(Terminal, AnAbsurdSizeIsCapped) {
+  StringSink sink;
+  Terminal terminal("xterm-256color", {65535, 65535}, &sink);
+  EXPECT_EQ(terminal.size().cols, 1024);
+  EXPECT_EQ(terminal.size().rows, 1024);
+  // Cells past the cap lie outside the screen.
+  Cells s(1100, 2);
+  s.put(1030, 0, "far");
+  s.put(0, 1, "near");
+  terminal.show(s.cells.data(), s.cols, s.rows, 0, 1);
+  EXPECT_EQ(sink.text.find("far"), std::string::npos);
+  EXPECT_NE(sink.text.find("near"), std::string::npos);
+}
+
 TEST(Terminal, WithoutTerminfoPrintsFinishedRowsAsPlainText) {
   StringSink sink;
   Terminal terminal("no-such-terminal-type", {12, 4}, &sink);

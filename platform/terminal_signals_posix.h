@@ -4,7 +4,8 @@
 //
 // The handlers only use async-signal-safe calls: write(2) of a text prepared
 // by the main thread, tcsetattr, sigaction, raise. They restore and then end
-// by the signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT), restore and stop
+// by the signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT, and SIGABRT, which also
+// covers an uncaught exception and std::bad_alloc), restore and stop
 // (SIGTSTP), or note the event and wake the main thread through a pipe
 // (SIGCONT, SIGWINCH). While a child owns the terminal (handed over), SIGINT
 // and SIGQUIT are the child's business and are let pass, and SIGTSTP stops

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "platform/terminal_ncurses.h"
 
@@ -107,6 +109,21 @@ const Case kCases[] = {
        std::exit(255);
      },
      0, 255, true},
+    {"abort in full screen",
+     [](Terminal& t) {
+       t.enter_full_screen();
+       show_something(t);
+       std::abort();
+     },
+     SIGABRT, 0, true},
+    {"uncaught exception in full screen",
+     [](Terminal& t) {
+       t.enter_full_screen();
+       show_something(t);
+       // Out of a thread's function, an exception ends the program.
+       std::thread([] { throw std::bad_alloc(); }).join();
+     },
+     SIGABRT, 0, true},
     {"normal end inline",
      [](Terminal& t) {
        show_something(t);
