@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -66,8 +67,14 @@ struct Terminal::Impl {
   bool handed = false;
   bool restored = false;
   bool adopt_next = false;
-  bool adopted = false;  // the painter holds the list screen's cells (inline)
-  CellPos cursor{};      // where the real cursor is (inline)
+  bool adopted = false;     // the painter holds the list screen's cells (inline)
+  CellPos cursor{};         // where the real cursor is (inline)
+  CellPos driver_cursor{};  // the cursor of the last show, in the driver's rows
+  // After a resize of the normal screen, the driver's row r lies on the
+  // terminal's row r - row_offset (shifted); else on row r.
+  bool shifted = false;
+  int row_offset = 0;
+  std::vector<Cell> view;  // the driver's rows as the terminal shows them
   Painter::Saved inline_saved;
   CellPos inline_cursor{};
   std::vector<Cell> last_cells;
@@ -228,6 +235,7 @@ struct Terminal::Impl {
       resized = true;
       painter.resize(term_size.cols, term_size.rows);
       if (full && !handed) repaint_full();
+      if (!full && !handed) follow_inline_resize();
     }
     if (terminal_signals::take_continued() && !handed) {
       set_modes(full ? full_modes : keys_modes);
@@ -238,11 +246,70 @@ struct Terminal::Impl {
         inline_saved.bottom_row = std::max(inline_saved.bottom_row, at.y - 1);
         out += entry.enter_full_screen + entry.keypad_on;
         repaint_full();
+      } else if (shifted) {
+        // The shell's lines lie between ours and the fresh line the cursor
+        // is on now; the driver's cursor row goes on there.
+        row_offset = driver_cursor.y - at.y;
+        cursor = at;
+        painter.adopt(shifted_view(inline_cells.data(), inline_cols, inline_rows), inline_cols,
+                      term_size.rows);
+        painter.assume_blank_row(at.y);
+        painter.set_bottom_row(at.y - 1);
+        painter.forget_cursor();
+        painter.forget_attributes();
       } else {
         resume_inline(at);
       }
       update_restore_text();
     }
+  }
+
+  // The terminal moved the normal screen's lines as it saw fit (pushed some
+  // into the scrollback, pulled some back, wrapped them again): the cursor is
+  // still on the driver's cursor row, so that row and the rows above are
+  // taken as where the terminal shows them now, and output goes on below.
+  void follow_inline_resize() {
+    if (inline_cells.empty()) return;
+    const CellPos at = query_cursor();
+    shifted = true;
+    row_offset = driver_cursor.y - at.y;
+    cursor = at;
+    painter.adopt(shifted_view(inline_cells.data(), inline_cols, inline_rows), inline_cols,
+                  term_size.rows);
+    painter.set_bottom_row(at.y);
+    painter.forget_cursor();
+    painter.forget_attributes();
+  }
+
+  // The driver's cells as the rows of the terminal (shifted).
+  const Cell* shifted_view(const Cell* cells, int cols, int rows) {
+    view.assign(static_cast<size_t>(cols) * term_size.rows, Cell{});
+    for (int t = 0; t < term_size.rows; ++t) {
+      const int r = t + row_offset;
+      if (r < 0 || r >= rows) continue;
+      std::copy(cells + static_cast<std::ptrdiff_t>(r) * cols,
+                cells + static_cast<std::ptrdiff_t>(r + 1) * cols,
+                view.begin() + static_cast<std::ptrdiff_t>(t) * cols);
+    }
+    return view.data();
+  }
+
+  // Shows the driver's cells on the normal screen after a resize: scrolls the
+  // terminal when the driver's rows in use reach below its bottom.
+  void show_shifted(const Cell* cells, int cols, int rows, int x, int y) {
+    int lowest = y;
+    for (int r = rows - 1; r > lowest; --r) {
+      const Cell* row = cells + static_cast<std::ptrdiff_t>(r) * cols;
+      if (std::any_of(row, row + cols, [](Cell c) { return !(c == Cell{}) && c.ch != 0; })) {
+        lowest = r;
+        break;
+      }
+    }
+    const int below = lowest - row_offset - (term_size.rows - 1);
+    for (int i = 0; i < below; ++i) painter.scroll_up();
+    if (below > 0) row_offset += below;
+    painter.paint(shifted_view(cells, cols, rows), cols, term_size.rows);
+    painter.move_cursor(x, y - row_offset);
   }
 
   // Back from a stop in the normal screen, with the real cursor at `at`
@@ -428,16 +495,29 @@ void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
     t.last_cursor = {x, y};
     t.last_full = true;
   }
+  const bool shifted = t.shifted && !t.full;
   if (t.adopt_next) {
     // The cells hold the list screen, which the normal screen never showed.
     t.adopt_next = false;
     t.adopted = true;
-    t.painter.adopt(cells, cols, rows);
+    if (shifted) {
+      t.painter.adopt(t.shifted_view(cells, cols, rows), cols, t.term_size.rows);
+    } else {
+      t.painter.adopt(cells, cols, rows);
+    }
     return;
   }
-  if (!t.full) t.adopted = false;
-  t.painter.paint(cells, cols, rows);
-  t.painter.move_cursor(x, y);
+  if (!t.full) {
+    t.adopted = false;
+    t.driver_cursor = {x, y};
+  }
+  if (shifted) {
+    t.show_shifted(cells, cols, rows, x, y);
+    y -= t.row_offset;
+  } else {
+    t.painter.paint(cells, cols, rows);
+    t.painter.move_cursor(x, y);
+  }
   if (!t.full)
     t.cursor = {std::clamp(x, 0, t.term_size.cols - 1), std::clamp(y, 0, t.term_size.rows - 1)};
   t.flush();
@@ -451,7 +531,15 @@ void Terminal::scrolled_up() {
     if (t.plain_next_row > 0) --t.plain_next_row;
     return;
   }
-  if (t.full || t.size.rows != t.term_size.rows) return;
+  if (t.full) return;
+  if (t.shifted) {
+    // The driver's rows moved up; the terminal's stay until a row in use
+    // falls below its bottom.
+    --t.row_offset;
+    --t.driver_cursor.y;
+    return;
+  }
+  if (t.size.rows != t.term_size.rows) return;
   t.painter.scroll_up();
   t.flush();
 }

@@ -1,0 +1,96 @@
+#!/bin/bash
+# A resize of the terminal while the start-up log is printed: the reading of
+# one file is held up (an LD_PRELOAD shim delays its open until a gate file
+# exists), the window shrinks or grows meanwhile, and afterwards every line
+# of the log is on the screen or in its scrollback, the last ones on the
+# screen above the shell's prompt. Usage: resize_log_test.sh PROGRAM
+set -u
+source "$(dirname "$0")/lib.sh"
+prog=$(realpath "${1:?usage: resize_log_test.sh PROGRAM}")
+compiler=$(command -v cc || command -v gcc || command -v clang || true)
+if [ -z "$compiler" ]; then
+  echo "SKIP: no C compiler for the shim"
+  exit 77
+fi
+
+e2e_start 100 30
+cat >"$E2E_WORK/shim.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+/* Opening a file whose name holds SLOW waits until $SLOW_GATE exists. */
+static void hold(const char* path) {
+  const char* gate = getenv("SLOW_GATE");
+  if (!gate || !strstr(path, "SLOW")) return;
+  for (int i = 0; i < 300 && access(gate, F_OK) != 0; ++i) usleep(100000);
+}
+
+#define SHIM(name)                                                      \
+  int name(const char* path, int flags, ...) {                          \
+    static int (*real)(const char*, int, ...);                          \
+    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    va_list args;                                                       \
+    va_start(args, flags);                                              \
+    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
+    va_end(args);                                                       \
+    hold(path);                                                         \
+    return real(path, flags, mode);                                     \
+  }
+SHIM(open)
+SHIM(open64)
+C
+"$compiler" -shared -fPIC -o "$E2E_WORK/shim.so" "$E2E_WORK/shim.c" -ldl ||
+  e2e_fail "the shim does not build"
+
+mkdir -p "$E2E_WORK/mods"
+for name in ALPHA.MOD BETA.MOD SLOW.MOD ZETA.MOD; do
+  head -c 2048 /dev/zero >"$E2E_WORK/mods/$name"
+  printf 'M.K.' | dd of="$E2E_WORK/mods/$name" bs=1 seek=1080 conv=notrunc status=none
+done
+printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' \
+  "$E2E_WORK" "$E2E_WORK" >"$E2E_WORK/cat.cfg"
+e2e_type "cd '$E2E_WORK'"
+
+log_lines=(
+  "┬«Sonapick» - Melodrift v1.71α"
+  "┴Written by Corvane."
+  "Using CAT.CFG..."
+  "Creating Data File: $E2E_WORK/CAT.DAT"
+  "Scanning $E2E_WORK/mods/*.MOD...Found: 4"
+  "Reading File Information..."
+  "Sorting File Information..."
+)
+
+# resize COLS ROWS: the window's new size, in the middle of the log.
+run_with_resize() {
+  local cols="$1" rows="$2" history
+  rm -f "$E2E_WORK/CAT.DAT" "$E2E_WORK/gate"
+  e2e_begin "SLOW_GATE='$E2E_WORK/gate' LD_PRELOAD='$E2E_WORK/shim.so' '$prog' -ccat.cfg"
+  e2e_wait_for "Reading File Information" || e2e_fail "the log did not reach the reading"
+  sleep 0.3
+  e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows"
+  sleep 0.5
+  touch "$E2E_WORK/gate"
+  e2e_end 0
+  history=$(e2e_history)
+  for line in "${log_lines[@]}"; do
+    # The reading line also carries the progress; the others stand alone.
+    if [ "$line" = "Reading File Information..." ]; then
+      grep -qF -- "$line" <<<"$history" || e2e_fail "${cols}x$rows: lost \"$line\""
+    else
+      grep -qxF -- "$line" <<<"$history" || e2e_fail "${cols}x$rows: lost \"$line\""
+    fi
+  done
+  grep -A1 -xF "Sorting File Information..." <<<"$E2E_SCREEN" | tail -n 1 | grep -q "^RUN$E2E_RUNS=" ||
+    e2e_fail "${cols}x$rows: the prompt is not below the log"
+}
+
+run_with_resize 100 12  # fewer rows: the top of the log goes into the scrollback
+run_with_resize 100 30  # more rows again
+run_with_resize 100 9
+echo "PASS"
