@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/terminal_ncurses.h"
 
 namespace sonapick {
@@ -84,6 +85,42 @@ void BM_RowAttributeRepaint(benchmark::State& state) {
   state.counters["cells_in_row"] = kWidth;
 }
 BENCHMARK(BM_RowAttributeRepaint);
+
+// The start-up log: 100 coloured lines printed at the bottom of an 80x25
+// terminal, each scrolling the screen, against the bytes of their text.
+void BM_Log(benchmark::State& state) {
+  size_t bytes = 0;
+  size_t text = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    Terminal terminal("xterm-256color", {80, 25}, &sink);
+    Console console(&terminal);
+    text = 0;
+    for (int i = 0; i < 100; ++i) {
+      char path[64];
+      std::snprintf(path, sizeof path, "/home/user/music/mods%02d/*.MOD", i);
+      const std::string found = std::to_string(i * 7);
+      console.screen().textattr(0x03);
+      console.cputs("Scanning ");
+      console.screen().textattr(0x0E);
+      console.cputs(path);
+      console.screen().textattr(0x0F);
+      console.cputs("...");
+      console.screen().textattr(0x03);
+      console.cputs("Found");
+      console.screen().textattr(0x0F);
+      console.cputs(": ");
+      console.screen().textattr(0x0E);
+      console.cputs(found.c_str());
+      console.cputs("\r\n");
+      text += 9 + std::string(path).size() + 3 + 5 + 2 + found.size() + 1;
+    }
+    bytes = sink.bytes;
+  }
+  state.counters["log_bytes"] = static_cast<double>(bytes);
+  state.counters["log_text_bytes"] = static_cast<double>(text);
+}
+BENCHMARK(BM_Log);
 
 }  // namespace
 }  // namespace sonapick

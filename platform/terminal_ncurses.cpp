@@ -74,7 +74,8 @@ struct Terminal::Impl {
   // terminal's row r - row_offset (shifted); else on row r.
   bool shifted = false;
   int row_offset = 0;
-  std::vector<Cell> view;  // the driver's rows as the terminal shows them
+  std::vector<Cell> view;   // the driver's rows as the terminal shows them
+  int pending_scrolls = 0;  // scrolls of the driver's rows not yet shown
   Painter::Saved inline_saved;
   CellPos inline_cursor{};
   std::vector<Cell> last_cells;
@@ -279,6 +280,21 @@ struct Terminal::Impl {
     painter.set_bottom_row(at.y);
     painter.forget_cursor();
     painter.forget_attributes();
+  }
+
+  // The driver scrolled its rows since the last show: first the rows as they
+  // were before (the cells moved back down, so that a line ended by the
+  // scroll is finished on its own row), then the terminal's scrolls.
+  void scroll_pending(const Cell* cells, int cols, int rows) {
+    const int k = pending_scrolls;
+    pending_scrolls = 0;
+    if (k < rows && cols == painter.cols() && rows == painter.rows()) {
+      view.assign(painter.shown().begin(), painter.shown().end());
+      std::copy(cells, cells + static_cast<std::ptrdiff_t>(rows - k) * cols,
+                view.begin() + static_cast<std::ptrdiff_t>(k) * cols);
+      painter.paint(view.data(), cols, rows);
+    }
+    for (int i = 0; i < std::min(k, rows); ++i) painter.scroll_up();
   }
 
   // The driver's cells as the rows of the terminal (shifted).
@@ -515,6 +531,7 @@ void Terminal::show(const Cell* cells, int cols, int rows, int x, int y) {
     t.show_shifted(cells, cols, rows, x, y);
     y -= t.row_offset;
   } else {
+    if (!t.full && t.pending_scrolls > 0) t.scroll_pending(cells, cols, rows);
     t.painter.paint(cells, cols, rows);
     t.painter.move_cursor(x, y);
   }
@@ -540,8 +557,8 @@ void Terminal::scrolled_up() {
     return;
   }
   if (t.size.rows != t.term_size.rows) return;
-  t.painter.scroll_up();
-  t.flush();
+  // Done at the next show, after what the driver wrote before the scroll.
+  ++t.pending_scrolls;
 }
 
 void Terminal::bell() {

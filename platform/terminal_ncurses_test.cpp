@@ -230,7 +230,7 @@ TEST(Terminal, RealTerminfoEntriesSendNoPaddingAndLittleForAChange) {
     for (int x = 3; x < 77; ++x) list.cells[5 * 80 + x].attr = 0x70;
     sink.text.clear();
     terminal.show(list.cells.data(), list.cols, list.rows, 0, 24);
-    EXPECT_GT(sink.text.size(), 74u);
+    EXPECT_NE(sink.text.find("SONG1005.MOD  A title of a module"), std::string::npos);
     EXPECT_LT(sink.text.size(), 74u + 40u) << "a one-row change";
     all += sink.text;
 

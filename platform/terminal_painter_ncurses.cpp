@@ -9,6 +9,9 @@ namespace sonapick {
 namespace {
 
 constexpr Cell kBlank{0x20, 0x07};
+// The shortest run of blanks inside a row worth erasing (ech, then a cursor
+// address to go on after it).
+constexpr int kMinErase = 12;
 
 struct GlyphTable {
   std::array<std::string, 256> utf8;
@@ -74,13 +77,38 @@ void Painter::restore(const Saved& saved) {
   colours_known_ = false;
 }
 
+// A blank shows only its background: blanks that show the same one are the
+// same on the screen, whatever their foreground.
+bool Painter::looks_same(Cell a, Cell b) const {
+  if (a == b) return true;
+  const auto blank = [](Cell c) { return c.ch == 0x20 || c.ch == 0x00 || c.ch == 0xFF; };
+  if (!blank(a) || !blank(b)) return false;
+  const auto background = [this](uint8_t attr) {
+    const int bg = attr >> 4;  // with bit 7
+    if (caps_.colors >= 16) {
+      if (mode_ == Mode::inline_text && bg == 0) return -1;  // the terminal's own
+      return bg;
+    }
+    if (bg & 8) return 0x100 | attr;  // shown by an attribute that may involve the foreground
+    if (caps_.colors >= 8) return mode_ == Mode::inline_text && bg == 0 ? -1 : bg;
+    return bg != 0 ? 1 : -1;  // reverse or not
+  };
+  return background(a.attr) == background(b.attr);
+}
+
 void Painter::paint(const Cell* cells, int cols, int rows) {
   const int width = std::min(cols, cols_);
   const int height = std::min(rows, rows_);
-  const bool all = !valid_;
+  bool all = !valid_;
   if (all) {
     if (mode_ == Mode::full_screen) {
       reset_attributes();
+      // Cleared in black where the terminal erases in the colour set (or
+      // has no colours): the black blanks need not be sent.
+      if (caps_.colors == 0 || caps_.back_colour_erase) {
+        set_attribute(kBlank.attr);
+        all = false;
+      }
       out_ += caps_.clear;
       cursor_known_ = false;
     }
@@ -89,13 +117,49 @@ void Painter::paint(const Cell* cells, int cols, int rows) {
   for (int y = 0; y < height; ++y) {
     const Cell* row = cells + static_cast<std::ptrdiff_t>(y) * cols;
     for (int x = 0; x < width; ++x) {
-      if (!all && shown_[y * cols_ + x] == row[x]) continue;
+      if (!all && looks_same(shown_[y * cols_ + x], row[x])) continue;
       if (y == rows_ - 1 && x == cols_ - 1 && caps_.auto_margins && !caps_.late_wrap) continue;
-      move_to(x, y, row, width);
+      const int end = erasable_run(row, x, width, y);
+      if (end > x) {
+        move_to(x, y);
+        set_attribute(row[x].attr);
+        if (end == cols_) {
+          out_ += caps_.erase_line;
+        } else {
+          out_ += caps_.erase_run(end - x);
+        }
+        std::copy(row + x, row + end, shown_.begin() + y * cols_ + x);
+        x = end - 1;
+        continue;
+      }
+      move_to(x, y);
       put(x, y, row[x]);
     }
   }
   valid_ = true;
+}
+
+// The end of a run of blanks from x that an erase sequence draws for fewer
+// bytes than the blanks (x when none): to the end of the row (el) or a long
+// run (ech). An erase takes the background in use only where the terminal
+// says so (bce), else the terminal's own, which inline text uses for black.
+int Painter::erasable_run(const Cell* row, int x, int width, int y) const {
+  const Cell first = row[x];
+  const bool blank = first.ch == 0x20 || first.ch == 0x00;
+  if (!blank) return x;
+  const bool own_background = mode_ == Mode::inline_text && (first.attr & 0xF0) == 0;
+  if (!caps_.back_colour_erase && !own_background) return x;
+  if ((first.attr & 0x80) && caps_.colors < 16) return x;  // drawn by an attribute
+  // Inline, only cells that change: the shell's lines are taken for blanks
+  // and must stay.
+  const Cell* shown = shown_.data() + static_cast<std::ptrdiff_t>(y) * cols_;
+  int end = x + 1;
+  while (end < width && looks_same(row[end], first) &&
+         (mode_ == Mode::full_screen || !looks_same(shown[end], row[end])))
+    ++end;
+  if (end == cols_ && !caps_.erase_line.empty() && end - x > 3) return end;
+  if (caps_.erase_run && end - x >= kMinErase) return end;
+  return x;
 }
 
 void Painter::put(int x, int y, Cell c) {
@@ -106,34 +170,36 @@ void Painter::put(int x, int y, Cell c) {
   if (++cursor_x_ >= cols_) cursor_known_ = false;  // wrap pending or done
 }
 
-void Painter::move_to(int x, int y, const Cell* row, int width) {
+void Painter::move_to(int x, int y) {
   if (cursor_known_ && cursor_y_ == y && cursor_x_ == x) return;
-  // A short gap of unchanged cells in the colours already set costs less
-  // sent again than a cursor address.
-  if (cursor_known_ && cursor_y_ == y && x > cursor_x_ && x - cursor_x_ <= 4 && attr_known_ &&
-      x <= width) {
+  if (cursor_known_ && cursor_y_ == y && x > cursor_x_ && x - cursor_x_ <= 4 && attr_known_) {
+    // A short gap of cells that look the same sent again in the colours
+    // already set costs less than a cursor address.
     bool same = true;
-    for (int i = cursor_x_; i < x; ++i) same = same && row[i].attr == attr_;
+    for (int i = cursor_x_; i < x && same; ++i) {
+      const Cell shown = shown_[y * cols_ + i];
+      same = looks_same(Cell{shown.ch, attr_}, shown);
+    }
     if (same) {
-      for (int i = cursor_x_; i < x; ++i) out_ += glyph(row[i].ch);
+      for (int i = cursor_x_; i < x; ++i) out_ += glyph(shown_[y * cols_ + i].ch);
       cursor_x_ = x;
       return;
     }
   }
-  out_ += caps_.move(y, x);
+  if (cursor_known_ && x == 0 && y == cursor_y_ + 1) {
+    out_ += "\r\n";  // the start of the next row (not the last: it does not scroll)
+  } else if (cursor_known_ && x == 0 && y == cursor_y_) {
+    out_ += '\r';
+  } else {
+    out_ += caps_.move(y, x);
+  }
   cursor_x_ = x;
   cursor_y_ = y;
   cursor_known_ = true;
 }
 
 void Painter::move_cursor(int x, int y) {
-  x = std::clamp(x, 0, cols_ - 1);
-  y = std::clamp(y, 0, rows_ - 1);
-  if (cursor_known_ && cursor_x_ == x && cursor_y_ == y) return;
-  out_ += caps_.move(y, x);
-  cursor_x_ = x;
-  cursor_y_ = y;
-  cursor_known_ = true;
+  move_to(std::clamp(x, 0, cols_ - 1), std::clamp(y, 0, rows_ - 1));
 }
 
 void Painter::reset_attributes() {
@@ -186,9 +252,14 @@ void Painter::set_attribute(uint8_t attr) {
 }
 
 void Painter::scroll_up() {
-  reset_attributes();
-  out_ += caps_.move(rows_ - 1, 0);
-  out_ += '\n';
+  // The new row takes the background in use: the terminal's own.
+  if (!colours_known_ || bg_ != -1) reset_attributes();
+  if (cursor_known_ && cursor_y_ == rows_ - 1) {
+    out_ += cursor_x_ == 0 ? "\n" : "\r\n";
+  } else {
+    out_ += caps_.move(rows_ - 1, 0);
+    out_ += '\n';
+  }
   cursor_x_ = 0;
   cursor_y_ = rows_ - 1;
   cursor_known_ = true;

@@ -30,6 +30,13 @@ struct TerminalCaps {
   bool auto_margins = true;
   // Formats the cursor address (cup) for a 0-based row and column.
   std::function<std::string(int row, int col)> move;
+  // Erasing: to the end of the line (el), n characters from the cursor
+  // (ech, which leaves the cursor where it is), empty or null when absent.
+  // With back_colour_erase (bce) the erased cells take the background in
+  // use, else the terminal's own.
+  std::string erase_line;
+  std::function<std::string(int n)> erase_run;
+  bool back_colour_erase = false;
 };
 
 class Painter {
@@ -43,6 +50,8 @@ class Painter {
 
   void set_mode(Mode mode) { mode_ = mode; }
   int cols() const { return cols_; }
+  // What the screen shows, as far as the painter knows (cols x rows).
+  const std::vector<Cell>& shown() const { return shown_; }
   int rows() const { return rows_; }
   Mode mode() const { return mode_; }
   // The terminal's size; what lies in both sizes stays known.
@@ -81,8 +90,10 @@ class Painter {
   void restore(const Saved& saved);
 
  private:
+  bool looks_same(Cell a, Cell b) const;
+  int erasable_run(const Cell* row, int x, int width, int y) const;
   void put(int x, int y, Cell c);
-  void move_to(int x, int y, const Cell* row, int cols);
+  void move_to(int x, int y);
   void set_attribute(uint8_t attr);
 
   const TerminalCaps& caps_;

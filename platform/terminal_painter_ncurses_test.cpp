@@ -79,7 +79,8 @@ TEST(Painter, InlineTextKeepsTheShellsLinesAndItsColours) {
   painter.move_cursor(0, 3);
   // Rows 0 and 1 (the shell's) are never written; the gap at column 2 is
   // sent again rather than addressed.
-  EXPECT_EQ(out, "<2,0><0>ab <f15><b4>S<0><f8>|<3,0>");
+  // The cursor goes to the next row's start by CR LF.
+  EXPECT_EQ(out, "<2,0><0>ab <f15><b4>S<0><f8>|\r\n");
   EXPECT_EQ(painter.bottom_row(), 2);
 
   // The spinner: a glyph, then another over it.
@@ -113,8 +114,83 @@ TEST(Painter, InlineScrollMovesWhatIsShown) {
   t.text(0, 1, "one", 0x07);
   t.text(0, 2, "two", 0x07);
   painter.paint(t.cells.data(), t.cols, t.rows);
-  EXPECT_EQ(out, "<0><2,0>\ntwo");
+  // The cursor is on the bottom row already, in the terminal's background.
+  EXPECT_EQ(out, "\r\ntwo");
   EXPECT_EQ(painter.bottom_row(), 2);
+}
+
+TEST(Painter, BlanksThatLookTheSameAreNotSentAgain) {
+  const TerminalCaps caps = fake_caps(256);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(6, 2);
+  painter.assume_blank();
+  Screen s(6, 2);
+  // Blanks in cyan on black, as a scroll leaves them: the terminal's
+  // background already.
+  for (Cell& c : s.cells) c.attr = 0x03;
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "");
+  // A blank on blue is another look.
+  s.cells[7].attr = 0x1E;
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "<1,1><0><f11><b4> ");
+
+  // In the full screen black is a colour of its own but the foreground
+  // still does not matter.
+  out.clear();
+  painter.set_mode(Painter::Mode::full_screen);
+  painter.invalidate();
+  Screen t(6, 2);
+  painter.paint(t.cells.data(), t.cols, t.rows);
+  out.clear();
+  for (Cell& c : t.cells) c.attr = 0x0E;
+  t.cells[0].attr = 0x10;
+  painter.paint(t.cells.data(), t.cols, t.rows);
+  EXPECT_EQ(out, "<0,0><f0><b4> ");
+}
+
+TEST(Painter, BlankRunsAreErased) {
+  TerminalCaps caps = fake_caps(256);
+  caps.erase_line = "<el>";
+  caps.erase_run = [](int n) { return "<ech" + std::to_string(n) + ">"; };
+  caps.back_colour_erase = true;
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(30, 3);
+  painter.set_mode(Painter::Mode::full_screen);
+  painter.invalidate();
+  Screen s(30, 3);
+  for (int x = 0; x < 30; ++x) s.cells[x].attr = 0x1F;  // row 0: blue blanks
+  s.text(0, 1, "ab", 0x1F);
+  for (int x = 2; x < 20; ++x) s.cells[30 + x].attr = 0x1F;
+  s.text(20, 1, "cd", 0x1F);
+  s.text(3, 2, "x", 0x07);  // black blanks around it: cleared already
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  // Cleared in black, then a row erased in blue, a run erased, text.
+  EXPECT_EQ(out, "<0><f7><b0><C><0,0><f15><b4><el>\r\nab<ech18><1,20>cd<2,3><f7><b0>x");
+
+  // Without bce an erase would show the terminal's own background.
+  caps.back_colour_erase = false;
+  out.clear();
+  painter.invalidate();
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out.find("<el>"), std::string::npos);
+  EXPECT_EQ(out.find("<ech"), std::string::npos);
+
+  // Inline, a run stops where the cells do not change: what the shell
+  // printed there (taken for blanks) stays.
+  out.clear();
+  Painter inline_painter(caps, out);
+  inline_painter.resize(30, 1);
+  inline_painter.assume_blank();
+  Screen t(30, 1);
+  t.text(0, 0, std::string(28, 'z'), 0x07);
+  inline_painter.paint(t.cells.data(), t.cols, t.rows);
+  out.clear();
+  for (int x = 0; x < 14; ++x) t.cells[x].ch = ' ';
+  inline_painter.paint(t.cells.data(), t.cols, t.rows);
+  EXPECT_EQ(out, "\r<ech14>");
 }
 
 TEST(Painter, EightColoursShowBrightAsBold) {

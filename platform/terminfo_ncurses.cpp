@@ -123,6 +123,10 @@ bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
       e.caps.foreground[i] = format(setaf, i);
       e.caps.background[i] = format(setab, i);
     }
+    e.caps.erase_line = string_cap("el");
+    const std::string ech = string_cap("ech");
+    if (!ech.empty()) e.caps.erase_run = [ech](int n) { return format(ech, n); };
+    e.caps.back_colour_erase = tigetflag("bce") > 0;
     e.caps.late_wrap = tigetflag("xenl") > 0;
     e.caps.auto_margins = tigetflag("am") > 0;
     e.enter_full_screen = string_cap("smcup");
