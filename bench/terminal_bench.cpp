@@ -1,14 +1,22 @@
-// Bytes the terminal device sends for the list screen on a 132x25 screen:
-// a full redraw (after a child program or a resize), and the highlight bar
-// moving, which repaints one 93-cell row's attributes. The device writes into
-// a counting sink with the xterm-256color terminfo entry.
+// Bytes the terminal device sends, with the xterm-256color terminfo entry,
+// next to what ncurses' own optimiser sends for the same screens:
+// - a full redraw of the list screen (after a child program or a resize) on
+//   80x25 and 132x25;
+// - the highlight bar moving, which repaints one 93-cell row's attributes;
+// - the start-up log, 100 coloured lines that scroll an 80x25 screen.
 #include <benchmark/benchmark.h>
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "platform/cp437.h"
 #include "platform/terminal_ncurses.h"
 
 namespace sonapick {
@@ -25,32 +33,89 @@ class CountingSink : public TerminalSink {
   size_t bytes = 0;
 };
 
-// A list screen: a frame, rows of entries in two colours, a status line.
-std::vector<Cell> list_screen() {
-  std::vector<Cell> cells(kCols * kRows, Cell{0x20, 0x07});
+// A list screen: a frame, rows of entries in two colours, a status line; the
+// list is 93 columns wide, or the whole width on a narrower screen.
+std::vector<Cell> list_screen(int cols = kCols) {
+  const int width = std::min(kWidth, cols);
+  const int left = (cols - width) / 2;
+  std::vector<Cell> cells(cols * kRows, Cell{0x20, 0x07});
   auto put = [&](int x, int y, const std::string& text, uint8_t attr) {
-    for (unsigned char c : text) cells[y * kCols + x++] = Cell{c, attr};
+    for (unsigned char c : text) cells[y * cols + x++] = Cell{c, attr};
   };
-  put(kLeft, 3, "\xC9" + std::string(kWidth - 2, '\xCD') + "\xBB", 0x1B);
+  put(left, 3, "\xC9" + std::string(width - 2, '\xCD') + "\xBB", 0x1B);
   for (int y = 4; y < kRows - 4; ++y) {
     char entry[128];
     std::snprintf(entry, sizeof entry, " SONG%04d.MOD  %-40s %6dK %3d %3d ", y,
                   "Some title of a module from the scene", y * 37, 31, 64);
-    put(kLeft, y, "\xBA", 0x1B);
-    put(kLeft + 1, y, std::string(entry).substr(0, kWidth - 2), y % 2 ? 0x1F : 0x1E);
-    put(kLeft + kWidth - 1, y, "\xBA", 0x1B);
+    std::string text(entry);
+    text.resize(width - 2, ' ');
+    put(left, y, "\xBA", 0x1B);
+    put(left + 1, y, text, y % 2 ? 0x1F : 0x1E);
+    put(left + width - 1, y, "\xBA", 0x1B);
   }
-  put(kLeft, kRows - 4, "\xC8" + std::string(kWidth - 2, '\xCD') + "\xBC", 0x1B);
-  put(kLeft, kRows - 2, " Search Spec: *.MOD   F1 Help  Esc Quit", 0x70);
+  put(left, kRows - 4, "\xC8" + std::string(width - 2, '\xCD') + "\xBC", 0x1B);
+  put(left, kRows - 2, " Search Spec: *.MOD   F1 Help  Esc Quit", 0x70);
   return cells;
 }
 
+// ncurses on terminal type term, writing into a scratch file, for the bytes
+// that its optimiser sends. Glyphs go out as UTF-8.
+class NcursesReference {
+ public:
+  NcursesReference(const char* term, int cols, int rows) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    out_ = std::tmpfile();
+    in_ = std::fopen("/dev/null", "r");
+    use_env(FALSE);
+    screen_ = newterm(term, out_, in_);
+    set_term(screen_);
+    resize_term(rows, cols);
+    start_color();
+    use_default_colors();
+  }
+  ~NcursesReference() {
+    endwin();
+    delscreen(screen_);
+    std::fclose(out_);
+    std::fclose(in_);
+    std::setlocale(LC_CTYPE, "C");
+  }
+  // The colour pair of a PC attribute; inline, black is the terminal's own.
+  short pair(uint8_t attr, bool own_black) {
+    const short fg = static_cast<short>(pc_ansi_colour(attr & 7) + (attr & 8));
+    const short bg = static_cast<short>(pc_ansi_colour((attr >> 4) & 7) + (attr & 0x80 ? 8 : 0));
+    const short number = static_cast<short>(1 + attr);
+    init_pair(number, own_black && fg == 7 && bg == 0 ? -1 : fg, own_black && bg == 0 ? -1 : bg);
+    return number;
+  }
+  void put(int x, int y, Cell cell, bool own_black = false) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+    cchar_t c;
+    setcchar(&c, text, A_NORMAL, pair(cell.attr, own_black), nullptr);
+    mvadd_wch(y, x, &c);
+  }
+  // The bytes sent by f.
+  size_t bytes(const std::function<void()>& f) {
+    std::fflush(out_);
+    const off_t before = lseek(fileno(out_), 0, SEEK_END);
+    f();
+    std::fflush(out_);
+    return static_cast<size_t>(lseek(fileno(out_), 0, SEEK_END) - before);
+  }
+
+ private:
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+};
+
 void BM_FullRedraw(benchmark::State& state) {
+  const int cols = static_cast<int>(state.range(0));
   CountingSink sink;
-  Terminal terminal("xterm-256color", {kCols, kRows}, &sink);
-  const std::vector<Cell> screen = list_screen();
+  Terminal terminal("xterm-256color", {cols, kRows}, &sink);
+  const std::vector<Cell> screen = list_screen(cols);
   terminal.enter_full_screen();
-  terminal.show(screen.data(), kCols, kRows, 0, kRows - 1);
+  terminal.show(screen.data(), cols, kRows, 0, kRows - 1);
   size_t bytes = 0;
   for (auto _ : state) {
     const size_t before = sink.bytes;
@@ -60,8 +125,18 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.counters["bytes_per_redraw"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+
+  NcursesReference ncurses("xterm-256color", cols, kRows);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < cols; ++x) ncurses.put(x, y, screen[y * cols + x]);
+  }
+  refresh();
+  state.counters["ncurses_bytes_per_redraw"] = static_cast<double>(ncurses.bytes([] {
+    clearok(curscr, TRUE);
+    refresh();
+  }));
 }
-BENCHMARK(BM_FullRedraw);
+BENCHMARK(BM_FullRedraw)->Arg(80)->Arg(132);
 
 void BM_RowAttributeRepaint(benchmark::State& state) {
   CountingSink sink;
@@ -119,6 +194,29 @@ void BM_Log(benchmark::State& state) {
   }
   state.counters["log_bytes"] = static_cast<double>(bytes);
   state.counters["log_text_bytes"] = static_cast<double>(text);
+
+  // The same lines through ncurses, a refresh where the console syncs.
+  NcursesReference ncurses("xterm-256color", 80, 25);
+  scrollok(stdscr, TRUE);
+  idlok(stdscr, TRUE);
+  move(24, 0);
+  refresh();
+  state.counters["ncurses_log_bytes"] = static_cast<double>(ncurses.bytes([&ncurses] {
+    for (int i = 0; i < 100; ++i) {
+      char path[64];
+      std::snprintf(path, sizeof path, "/home/user/music/mods%02d/*.MOD", i);
+      const std::string found = std::to_string(i * 7) + "\n";
+      const std::pair<uint8_t, const char*> parts[] = {
+          {0x03, "Scanning "}, {0x0E, path}, {0x0F, "..."},
+          {0x03, "Found"},     {0x0F, ": "}, {0x0E, found.c_str()},
+      };
+      for (const auto& [attr, part] : parts) {
+        attrset(COLOR_PAIR(ncurses.pair(attr, true)));
+        addstr(part);
+        refresh();
+      }
+    }
+  }));
 }
 BENCHMARK(BM_Log);
 
