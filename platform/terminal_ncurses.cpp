@@ -74,8 +74,9 @@ struct Terminal::Impl {
   // terminal's row r - row_offset (shifted); else on row r.
   bool shifted = false;
   int row_offset = 0;
-  std::vector<Cell> view;   // the driver's rows as the terminal shows them
-  int pending_scrolls = 0;  // scrolls of the driver's rows not yet shown
+  GlyphOutput plain_glyphs = utf8_glyphs();  // for plain output
+  std::vector<Cell> view;                    // the driver's rows as the terminal shows them
+  int pending_scrolls = 0;                   // scrolls of the driver's rows not yet shown
   Painter::Saved inline_saved;
   CellPos inline_cursor{};
   std::vector<Cell> last_cells;
@@ -116,7 +117,9 @@ struct Terminal::Impl {
   // The text that leaves the terminal on a fresh line below the inline
   // output, from the inline state given.
   std::string fresh_line(int bottom_row, CellPos at) const {
-    std::string s = entry.caps.reset + entry.show_cursor;
+    std::string s = entry.caps.reset;
+    if (painter.glyphs().any_alternate) s += entry.caps.exit_alternate;
+    s += entry.show_cursor;
     const int row = std::max(bottom_row + 1, at.y + (at.x > 0 ? 1 : 0));
     if (row < term_size.rows) {
       s += entry.caps.move(row, 0);
@@ -371,7 +374,7 @@ struct Terminal::Impl {
       while (end > 0 &&
              (cells[row * cols + end - 1].ch == 0x20 || cells[row * cols + end - 1].ch == 0))
         --end;
-      for (int x = 0; x < end; ++x) append_utf8(text, cp437_to_unicode(cells[row * cols + x].ch));
+      for (int x = 0; x < end; ++x) text += plain_glyphs.text[cells[row * cols + x].ch];
       // A row written up to its last column goes on in the next one (raw
       // output wraps there): plain text keeps such a line whole.
       if (end < cols || (final_show && row == last)) text += '\n';
@@ -429,7 +432,11 @@ Terminal::Terminal() : impl_(std::make_unique<Impl>()) {
   if (charset.utf8) {
     t.keyboard.decoder().set_utf8();
   } else {
+    // Output in the locale's character set too: never UTF-8 bytes that the
+    // terminal would show as something else.
     t.keyboard.decoder().set_single_byte(charset.high);
+    t.painter.set_glyphs(locale_glyphs(charset.high, t.entry.alternate_chars));
+    t.plain_glyphs = locale_glyphs(charset.high, "");
   }
   for (const TerminfoKey& key : t.entry.keys)
     t.keyboard.decoder().add_sequence(key.sequence, key.key, key.modifier);

@@ -13,17 +13,90 @@ constexpr Cell kBlank{0x20, 0x07};
 // address to go on after it).
 constexpr int kMinErase = 12;
 
-struct GlyphTable {
-  std::array<std::string, 256> utf8;
-  GlyphTable() {
-    for (int b = 0; b < 256; ++b) append_utf8(utf8[b], cp437_to_unicode(static_cast<uint8_t>(b)));
-  }
+// Line drawing and symbols: the VT100 alternate character that shows the
+// glyph (0 for none) and the nearest ASCII character.
+struct Fallback {
+  char32_t glyph;
+  char alternate;
+  char ascii;
+};
+constexpr Fallback kFallbacks[] = {
+    {U'\u2500', 'q', '-'}, {U'\u2502', 'x', '|'}, {U'\u250C', 'l', '+'}, {U'\u2510', 'k', '+'},
+    {U'\u2514', 'm', '+'}, {U'\u2518', 'j', '+'}, {U'\u251C', 't', '+'}, {U'\u2524', 'u', '+'},
+    {U'\u252C', 'w', '+'}, {U'\u2534', 'v', '+'}, {U'\u253C', 'n', '+'},  // single
+    {U'\u2550', 'q', '='}, {U'\u2551', 'x', '|'}, {U'\u2554', 'l', '+'}, {U'\u2557', 'k', '+'},
+    {U'\u255A', 'm', '+'}, {U'\u255D', 'j', '+'}, {U'\u2560', 't', '+'}, {U'\u2563', 'u', '+'},
+    {U'\u2566', 'w', '+'}, {U'\u2569', 'v', '+'}, {U'\u256C', 'n', '+'},  // double
+    {U'\u2552', 'l', '+'}, {U'\u2553', 'l', '+'}, {U'\u2555', 'k', '+'}, {U'\u2556', 'k', '+'},
+    {U'\u2558', 'm', '+'}, {U'\u2559', 'm', '+'}, {U'\u255B', 'j', '+'}, {U'\u255C', 'j', '+'},
+    {U'\u255E', 't', '+'}, {U'\u255F', 't', '+'}, {U'\u2561', 'u', '+'}, {U'\u2562', 'u', '+'},
+    {U'\u2564', 'w', '+'}, {U'\u2565', 'w', '+'}, {U'\u2567', 'v', '+'}, {U'\u2568', 'v', '+'},
+    {U'\u256A', 'n', '+'}, {U'\u256B', 'n', '+'},  // mixed
+    {U'\u2591', 'h', '#'}, {U'\u2592', 'a', '#'}, {U'\u2593', 'a', '#'}, {U'\u2588', '0', '#'},
+    {U'\u2584', 0, '#'},   {U'\u258C', 0, '#'},   {U'\u2590', 0, '#'},   {U'\u2580', 0, '#'},
+    {U'\u25A0', 0, '#'},   {U'\u25AC', 0, '-'},   {U'\u00B0', 'f', 'o'}, {U'\u00B1', 'g', '+'},
+    {U'\u2219', '~', '.'}, {U'\u00B7', '~', '.'}, {U'\u2022', '~', '*'}, {U'\u2264', 'y', '<'},
+    {U'\u2265', 'z', '>'}, {U'\u03C0', '{', 'p'}, {U'\u00A3', '}', 'L'}, {U'\u2666', '`', '+'},
+    {U'\u2192', '+', '>'}, {U'\u2190', ',', '<'}, {U'\u2191', '-', '^'}, {U'\u2193', '.', 'v'},
+    {U'\u25BA', 0, '>'},   {U'\u25C4', 0, '<'},   {U'\u25B2', 0, '^'},   {U'\u25BC', 0, 'v'},
+    {U'\u2195', 0, '|'},   {U'\u2194', 0, '-'},   {U'\u25CB', 0, 'o'},   {U'\u221F', 0, '+'},
+    {U'\u2310', 0, '-'},   {U'\u00AC', 0, '-'},   {U'\u00AB', 0, '<'},   {U'\u00BB', 0, '>'},
+    {U'\u00A1', 0, '!'},   {U'\u00BF', 0, '?'},   {U'\u00AA', 0, 'a'},   {U'\u00BA', 0, 'o'},
+    {U'\u00A2', 0, 'c'},   {U'\u00A5', 0, 'Y'},   {U'\u0192', 0, 'f'},   {U'\u00DF', 0, 'B'},
+    {U'\u00B5', 0, 'u'},   {U'\u00F7', 0, '/'},   {U'\u2248', 0, '~'},   {U'\u221A', 0, 'v'},
+    {U'\u00B2', 0, '2'},   {U'\u00A0', 0, ' '},   {U'\u2261', 0, '='},   {U'\u203C', 0, '!'},
 };
 
-const std::string& glyph(uint8_t b) {
-  static const GlyphTable table;
-  return table.utf8[b];
+// The letter that an accented letter of code page 437 (80h-A5h) is based on.
+constexpr char kBaseLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
+
+}  // namespace
+
+GlyphOutput utf8_glyphs() {
+  GlyphOutput glyphs;
+  for (int b = 0; b < 256; ++b)
+    append_utf8(glyphs.text[b], cp437_to_unicode(static_cast<uint8_t>(b)));
+  return glyphs;
 }
+
+GlyphOutput locale_glyphs(const std::array<char32_t, 128>& high, const std::string& acsc) {
+  // The terminal's character for each VT100 alternate character.
+  std::array<char, 128> alternate{};
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto vt100 = static_cast<unsigned char>(acsc[i]);
+    if (vt100 < 128) alternate[vt100] = acsc[i + 1];
+  }
+  GlyphOutput glyphs;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t cp = cp437_to_unicode(static_cast<uint8_t>(b));
+    std::string& text = glyphs.text[b];
+    if (cp >= 0x20 && cp < 0x7F) {
+      text = static_cast<char>(cp);
+      continue;
+    }
+    for (int i = 0; i < 128 && text.empty(); ++i) {
+      if (high[i] == cp) text = static_cast<char>(0x80 + i);
+    }
+    if (!text.empty()) continue;
+    const Fallback* fallback = nullptr;
+    for (const Fallback& f : kFallbacks) {
+      if (f.glyph == cp) fallback = &f;
+    }
+    if (fallback && fallback->alternate && alternate[static_cast<uint8_t>(fallback->alternate)]) {
+      text = alternate[static_cast<uint8_t>(fallback->alternate)];
+      glyphs.alternate[b] = glyphs.any_alternate = true;
+    } else if (fallback) {
+      text = fallback->ascii;
+    } else if (b >= 0x80 && b < 0x80 + static_cast<int>(sizeof kBaseLetters) - 1) {
+      text = kBaseLetters[b - 0x80];
+    } else {
+      text = '?';
+    }
+  }
+  return glyphs;
+}
+
+namespace {
 
 bool is_blank(Cell c) {
   return (c.ch == 0x20 || c.ch == 0x00) && c.attr == 0x07;
@@ -162,8 +235,19 @@ int Painter::erasable_run(const Cell* row, int x, int width, int y) const {
   return x;
 }
 
+void Painter::set_alternate(bool on) {
+  if (on == alternate_) return;
+  if (on && !alternate_enabled_) {
+    out_ += caps_.enable_alternate;
+    alternate_enabled_ = true;
+  }
+  out_ += on ? caps_.enter_alternate : caps_.exit_alternate;
+  alternate_ = on;
+}
+
 void Painter::put(int x, int y, Cell c) {
   set_attribute(c.attr);
+  if (glyphs_.any_alternate) set_alternate(glyphs_.alternate[c.ch]);
   out_ += glyph(c.ch);
   shown_[y * cols_ + x] = c;
   if (mode_ == Mode::inline_text && !is_blank(c)) bottom_row_ = std::max(bottom_row_, y);
@@ -178,7 +262,7 @@ void Painter::move_to(int x, int y) {
     bool same = true;
     for (int i = cursor_x_; i < x && same; ++i) {
       const Cell shown = shown_[y * cols_ + i];
-      same = looks_same(Cell{shown.ch, attr_}, shown);
+      same = looks_same(Cell{shown.ch, attr_}, shown) && glyphs_.alternate[shown.ch] == alternate_;
     }
     if (same) {
       for (int i = cursor_x_; i < x; ++i) out_ += glyph(shown_[y * cols_ + i].ch);
@@ -204,6 +288,11 @@ void Painter::move_cursor(int x, int y) {
 
 void Painter::reset_attributes() {
   out_ += caps_.reset;
+  // Some resets also leave the alternate character set, others do not.
+  if (glyphs_.any_alternate) {
+    out_ += caps_.exit_alternate;
+    alternate_ = false;
+  }
   fg_ = bg_ = -1;
   bold_ = reverse_ = false;
   colours_known_ = true;

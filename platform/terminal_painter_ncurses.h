@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen_device.h"
@@ -37,7 +38,31 @@ struct TerminalCaps {
   std::string erase_line;
   std::function<std::string(int n)> erase_run;
   bool back_colour_erase = false;
+  // The alternate character set: enable (enacs, once), enter (smacs), exit
+  // (rmacs).
+  std::string enable_alternate;
+  std::string enter_alternate;
+  std::string exit_alternate;
 };
+
+// How the 256 screen glyphs reach the terminal: the bytes for each, and
+// whether they are sent in the terminal's alternate (line-drawing)
+// character set.
+struct GlyphOutput {
+  std::array<std::string, 256> text;
+  std::array<bool, 256> alternate{};
+  bool any_alternate = false;
+};
+
+// Every glyph as UTF-8.
+GlyphOutput utf8_glyphs();
+// For a locale whose character set is not UTF-8: a glyph that the set has
+// (high: its characters for bytes 80h-FFh, 0 for none; ASCII is in every
+// set) goes out as that byte, a line-drawing glyph through the alternate
+// character set where acsc (the terminfo pairs of VT100 and terminal
+// characters) offers it, and any other as the nearest ASCII character (+ - |
+// for lines, ? when there is none).
+GlyphOutput locale_glyphs(const std::array<char32_t, 128>& high, const std::string& acsc);
 
 class Painter {
  public:
@@ -49,6 +74,8 @@ class Painter {
   Painter(const TerminalCaps& caps, std::string& out) : caps_(caps), out_(out) {}
 
   void set_mode(Mode mode) { mode_ = mode; }
+  void set_glyphs(GlyphOutput glyphs) { glyphs_ = std::move(glyphs); }
+  const GlyphOutput& glyphs() const { return glyphs_; }
   int cols() const { return cols_; }
   // What the screen shows, as far as the painter knows (cols x rows).
   const std::vector<Cell>& shown() const { return shown_; }
@@ -76,7 +103,10 @@ class Painter {
   void scroll_up();
   // The cursor position is unknown (after the terminal moved it itself).
   void forget_cursor() { cursor_known_ = false; }
-  void forget_attributes() { attr_known_ = colours_known_ = false; }
+  void forget_attributes() {
+    attr_known_ = colours_known_ = false;
+    alternate_enabled_ = false;
+  }
 
   // The lowest row that holds text sent in the normal screen, or -1.
   int bottom_row() const { return bottom_row_; }
@@ -96,8 +126,14 @@ class Painter {
   void move_to(int x, int y);
   void set_attribute(uint8_t attr);
 
+  const std::string& glyph(uint8_t b) const { return glyphs_.text[b]; }
+  void set_alternate(bool on);
+
   const TerminalCaps& caps_;
   std::string& out_;
+  GlyphOutput glyphs_ = utf8_glyphs();
+  bool alternate_ = false;  // in the alternate character set
+  bool alternate_enabled_ = false;
   Mode mode_ = Mode::inline_text;
   int cols_ = 0;
   int rows_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,70 @@ TEST(Painter, BlankRunsAreErased) {
   for (int x = 0; x < 14; ++x) t.cells[x].ch = ' ';
   inline_painter.paint(t.cells.data(), t.cols, t.rows);
   EXPECT_EQ(out, "\r<ech14>");
+}
+
+TEST(Glyphs, OutsideUtf8GlyphsAreTheLocalesLineDrawingOrAscii) {
+  const std::string vt100_acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  std::array<char32_t, 128> c_locale{};
+  std::array<char32_t, 128> latin1{};
+  for (int b = 0xA0; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+  const GlyphOutput with_acs = locale_glyphs(c_locale, vt100_acsc);
+  const GlyphOutput ascii = locale_glyphs(c_locale, "");
+  const GlyphOutput latin = locale_glyphs(latin1, vt100_acsc);
+  const struct {
+    uint8_t b;
+    const char* acs;  // with the VT100's line drawing, in the C locale
+    bool alternate;
+    const char* plain;  // without line drawing
+    const char* latin1;
+  } cases[] = {
+      {'A', "A", false, "A", "A"},     {0xDA, "l", true, "+", "l"},  // ┌
+      {0xCD, "q", true, "=", "q"},                                   // ═
+      {0xBA, "x", true, "|", "x"},                                   // ║
+      {0xC4, "q", true, "-", "q"},                                   // ─
+      {0xB0, "#", false, "#", "#"},                                  // ░: not among the VT100s
+      {0xF8, "f", true, "o", "\xB0"},                                // °: Latin-1 has it
+      {0x82, "e", false, "e", "\xE9"},                               // é
+      {0xAE, "<", false, "<", "\xAB"},                               // «
+      {0x01, "?", false, "?", "?"},                                  // ☺
+      {0xE0, "?", false, "?", "?"},                                  // α
+      {0x00, " ", false, " ", " "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_acs.text[c.b], c.acs) << int(c.b);
+    EXPECT_EQ(with_acs.alternate[c.b], c.alternate) << int(c.b);
+    EXPECT_EQ(ascii.text[c.b], c.plain) << int(c.b);
+    EXPECT_FALSE(ascii.alternate[c.b]);
+    EXPECT_EQ(latin.text[c.b], c.latin1) << int(c.b);
+  }
+  // Never a byte past 7Fh in the C locale, always one byte.
+  for (int b = 0; b < 256; ++b) {
+    for (const GlyphOutput* g : {&with_acs, &ascii}) {
+      ASSERT_EQ(g->text[b].size(), 1u) << b;
+      EXPECT_LT(static_cast<unsigned char>(g->text[b][0]), 0x80) << b;
+    }
+  }
+  // UTF-8 stays UTF-8.
+  EXPECT_EQ(utf8_glyphs().text[0xDA], "┌");
+}
+
+TEST(Painter, LineDrawingGoesThroughTheAlternateCharacterSet) {
+  TerminalCaps caps = fake_caps(0);
+  caps.enable_alternate = "<enacs>";
+  caps.enter_alternate = "<SO>";
+  caps.exit_alternate = "<SI>";
+  std::string out;
+  Painter painter(caps, out);
+  painter.set_glyphs(locale_glyphs({}, "llqqkkjj"));  // a terminal with four of them
+  painter.resize(8, 1);
+  painter.assume_blank();
+  Screen s(8, 1);
+  s.text(0, 0,
+         "\xDA\xC4\xBF"
+         "ab\xD9\xC5",
+         0x07);
+  painter.paint(s.cells.data(), s.cols, s.rows);
+  EXPECT_EQ(out, "<0,0><0><SI><enacs><SO>lqk<SI>ab<SO>j<SI>+");
 }
 
 TEST(Painter, EightColoursShowBrightAsBold) {

@@ -127,6 +127,11 @@ bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
     const std::string ech = string_cap("ech");
     if (!ech.empty()) e.caps.erase_run = [ech](int n) { return format(ech, n); };
     e.caps.back_colour_erase = tigetflag("bce") > 0;
+    e.caps.enable_alternate = string_cap("enacs");
+    e.caps.enter_alternate = string_cap("smacs");
+    e.caps.exit_alternate = string_cap("rmacs");
+    if (!e.caps.enter_alternate.empty() && !e.caps.exit_alternate.empty())
+      e.alternate_chars = string_cap("acsc");
     e.caps.late_wrap = tigetflag("xenl") > 0;
     e.caps.auto_margins = tigetflag("am") > 0;
     e.enter_full_screen = string_cap("smcup");

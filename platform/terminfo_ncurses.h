@@ -27,6 +27,7 @@ struct TerminfoEntry {
   std::string keypad_off;         // rmkx
   std::string show_cursor;        // cnorm
   std::string bell;
+  std::string alternate_chars;  // acsc, when smacs and rmacs exist
   std::vector<TerminfoKey> keys;
   int cols = 0;  // from the entry, 0 when absent
   int rows = 0;

@@ -2,7 +2,8 @@
 # The start-up log on terminal types other than xterm's: the Linux console's
 # (no alternate screen, keys of its own) and the VT100's (padding in nearly
 # every capability). The banner and the log are readable, no capability text
-# shows, and the terminal is fit for use afterwards. Usage:
+# shows, and the terminal is fit for use afterwards; in the C locale no
+# UTF-8 goes out. Usage:
 # terminal_types_test.sh PROGRAM
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -40,6 +41,17 @@ for type in linux vt100; do
   e2e_wait_for "STTY: " || e2e_fail "$type: stty gave nothing"
   stty_line=$(e2e_screen | grep '^STTY: ')
   [ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "$type: terminal modes not restored: $stty_line"
+  if [ "$type" = linux ]; then
+    # The C locale: no UTF-8 goes out; the bar down the left is drawn with
+    # the terminal's line drawing (which tmux keeps as the VT100 letter in
+    # the alternate set), « and » are < and >, and α has no equivalent.
+    e2e_check 0 "LC_ALL=C '$prog' -ccat.cfg"
+    e2e_expect_line "w<Sonapick> - Melodrift v1.71?"
+    e2e_expect_line "vWritten by Corvane."
+    e2e_expect_line "Checking File Count..."
+    if LC_ALL=C grep -q $'[\x80-\xFF]' <<<"$E2E_SCREEN"; then e2e_fail "UTF-8 in the C locale"; fi
+    e2e_screen_escapes | grep -qF $'\x0ew' || e2e_fail "the bar is not in the alternate set"
+  fi
   e2e_cleanup
   E2E_WORK=""
 done
