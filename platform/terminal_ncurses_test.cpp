@@ -242,6 +242,27 @@ TEST(Terminal, RealTerminfoEntriesSendNoPaddingAndLittleForAChange) {
   }
 }
 
+// Bit 7 of an attribute (a bright background) shows on every terminal with
+// colours, also where there are only 8 of them.
+TEST(Terminal, BrightBackgroundsShowEverywhere) {
+  for (const char* type : {"linux", "xterm-256color", "screen"}) {
+    SCOPED_TRACE(type);
+    std::string sent[2];
+    for (int bright = 0; bright < 2; ++bright) {
+      StringSink sink;
+      Terminal terminal(type, {10, 2}, &sink);
+      if (!terminal.is_terminal()) GTEST_SKIP() << "no " << type << " entry on this host";
+      terminal.enter_full_screen();
+      Cells s(10, 2);
+      s.put(0, 0, "x", bright ? 0x9F : 0x1F);
+      sink.text.clear();
+      terminal.show(s.cells.data(), s.cols, s.rows, 0, 1);
+      sent[bright] = sink.text;
+    }
+    EXPECT_NE(sent[0], sent[1]);
+  }
+}
+
 TEST(Terminal, DumbTerminalPrintsPlainly) {
   StringSink sink;
   Terminal terminal("dumb", {80, 25}, &sink);

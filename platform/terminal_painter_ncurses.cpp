@@ -294,7 +294,7 @@ void Painter::reset_attributes() {
     alternate_ = false;
   }
   fg_ = bg_ = -1;
-  bold_ = reverse_ = false;
+  bold_ = reverse_ = blink_ = false;
   colours_known_ = true;
   attr_known_ = false;
 }
@@ -319,23 +319,35 @@ void Painter::set_attribute(uint8_t attr) {
     want_bold = (fg & 8) != 0;
     want_reverse = bg != 0;
   }
+  // Without the bright backgrounds, bit 7 blinks as on the PC, or where the
+  // terminal cannot blink, swaps the colours.
+  bool want_blink = false;
+  if (bright_bg && caps_.colors < 16) {
+    if (!caps_.blink.empty()) {
+      want_blink = true;
+    } else {
+      want_reverse = !want_reverse;
+    }
+  }
   if (mode_ == Mode::inline_text && caps_.colors >= 8) {
     if (bg == 0 && !bright_bg) want_bg = -1;
     if (fg == 7 && want_bg == -1) want_fg = -1;
   }
   // Attributes and the terminal's own colours can only be had back by a reset.
   if (!colours_known_ || (bold_ && !want_bold) || (reverse_ && !want_reverse) ||
-      (fg_ != -1 && want_fg == -1) || (bg_ != -1 && want_bg == -1)) {
+      (blink_ && !want_blink) || (fg_ != -1 && want_fg == -1) || (bg_ != -1 && want_bg == -1)) {
     reset_attributes();
   }
   if (want_bold && !bold_) out_ += caps_.bold;
   if (want_reverse && !reverse_) out_ += caps_.reverse;
+  if (want_blink && !blink_) out_ += caps_.blink;
   if (want_fg != fg_) out_ += caps_.foreground[want_fg];
   if (want_bg != bg_) out_ += caps_.background[want_bg];
   fg_ = want_fg;
   bg_ = want_bg;
   bold_ = want_bold;
   reverse_ = want_reverse;
+  blink_ = want_blink;
   attr_ = attr;
   attr_known_ = true;
 }

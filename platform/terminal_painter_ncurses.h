@@ -18,6 +18,7 @@ struct TerminalCaps {
   std::string reset;  // sgr0
   std::string bold;
   std::string reverse;
+  std::string blink;
   std::string clear;
   // Colour selection for the ANSI colours 0-15 (setaf/setab); empty past the
   // terminal's colour count.
@@ -151,6 +152,7 @@ class Painter {
   int bg_ = -1;
   bool bold_ = false;
   bool reverse_ = false;
+  bool blink_ = false;
 };
 
 }  // namespace sonapick

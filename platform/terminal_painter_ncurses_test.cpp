@@ -258,18 +258,30 @@ TEST(Painter, LineDrawingGoesThroughTheAlternateCharacterSet) {
   EXPECT_EQ(out, "<0,0><0><SI><enacs><SO>lqk<SI>ab<SO>j<SI>+");
 }
 
-TEST(Painter, EightColoursShowBrightAsBold) {
-  const TerminalCaps caps = fake_caps(8);
-  std::string out;
-  Painter painter(caps, out);
-  painter.resize(4, 1);
-  painter.set_mode(Painter::Mode::full_screen);
-  painter.assume_blank();
-  Screen s(4, 1);
-  s.text(0, 0, "a", 0x9E);  // yellow on a bright blue: bold yellow on blue
-  s.text(1, 0, "b", 0x06);
-  painter.paint(s.cells.data(), s.cols, s.rows);
-  EXPECT_EQ(out, "<0,0><0><B><f3><b4>a<0><f3><b0>b");
+TEST(Painter, EightColoursShowBrightAsBoldAndBit7AsBlinkOrReverse) {
+  TerminalCaps caps = fake_caps(8);
+  const struct {
+    const char* blink;
+    const char* sent;
+  } cases[] = {
+      // Yellow on a bright blue: bold yellow on blue, blinking.
+      {"<K>", "<0,0><0><B><K><f3><b4>a<0><f3><b0>b"},
+      // A terminal that cannot blink: reversed.
+      {"", "<0,0><0><B><R><f3><b4>a<0><f3><b0>b"},
+  };
+  for (const auto& c : cases) {
+    caps.blink = c.blink;
+    std::string out;
+    Painter painter(caps, out);
+    painter.resize(4, 1);
+    painter.set_mode(Painter::Mode::full_screen);
+    painter.assume_blank();
+    Screen s(4, 1);
+    s.text(0, 0, "a", 0x9E);
+    s.text(1, 0, "b", 0x06);
+    painter.paint(s.cells.data(), s.cols, s.rows);
+    EXPECT_EQ(out, c.sent);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ bool load_terminfo(const char* term, int fd, TerminfoEntry& entry) {
     e.caps.reset = string_cap("sgr0");
     e.caps.bold = string_cap("bold");
     e.caps.reverse = string_cap("rev");
+    e.caps.blink = string_cap("blink");
     e.caps.clear = string_cap("clear");
     e.caps.colors = tigetnum("colors");
     if (e.caps.colors < 0) e.caps.colors = 0;
