@@ -147,10 +147,16 @@ void TermEmulator::put(uint8_t c) {
       params_[0] = c;
       state_ = State::RepeatCount;
       return;
-    case State::RepeatCount:
+    case State::RepeatCount: {
       state_ = State::Idle;
-      for (int i = 0; i < c; ++i) screen_.rawputch(params_[0]);
+      int times = c;
+      if (repeat_depth_ > 0) {  // inside a pattern: from its budget
+        times = std::min(times, repeat_budget_);
+        repeat_budget_ -= times;
+      }
+      for (int i = 0; i < times; ++i) screen_.rawputch(params_[0]);
       return;
+    }
   }
 }
 
@@ -270,12 +276,17 @@ void TermEmulator::fill_area(uint8_t attr, uint8_t ch, int lines, int columns) {
 }
 
 void TermEmulator::repeat_pattern(int count) {
-  if (repeat_depth_ > 0) return;
+  if (repeat_depth_ >= kMaxRepeatDepth) return;
+  if (repeat_depth_ == 0) repeat_budget_ = kRepeatBudget;
   // A copy: codes inside the pattern may start a new pattern of their own.
   char pattern[kPatternCapacity + 1];
   std::memcpy(pattern, pattern_, sizeof pattern);
+  const int length = static_cast<int>(std::strlen(pattern));
   ++repeat_depth_;
-  for (int i = 0; i < count; ++i) print(pattern);
+  for (int i = 0; i < count && repeat_budget_ >= length; ++i) {
+    repeat_budget_ -= length;
+    print(pattern);
+  }
   --repeat_depth_;
 }
 

@@ -10,9 +10,11 @@
 //   ^V ^L, ^V ^M                the area is clipped at the right and bottom
 //                               edges (rows no longer wrap onto the next);
 //   ESC [ A..D, P               the moves stop at the edges.
-// A repeat pattern met while a repeat pattern is being printed is consumed
-// without output: a pattern can otherwise rebuild itself and recurse without
-// end.
+// A repeat pattern may hold repeats of its own, kMaxRepeatDepth patterns
+// deep; one deeper is consumed without output. All that one outermost
+// pattern prints (its copies, those of the patterns inside it, and the
+// repeated characters) is at most kRepeatBudget bytes: a pattern can
+// otherwise rebuild itself and recurse without end, or print for hours.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,8 @@ class TermEmulator {
  public:
   static constexpr int kCsiCapacity = 40;
   static constexpr int kPatternCapacity = 24;
+  static constexpr int kMaxRepeatDepth = 4;
+  static constexpr int kRepeatBudget = 8192;
 
   explicit TermEmulator(Screen& screen) : screen_(screen) {}
 
@@ -97,6 +101,7 @@ class TermEmulator {
   int pattern_length_ = 0;
   uint8_t params_[5] = {};
   int repeat_depth_ = 0;
+  int repeat_budget_ = 0;  // bytes the outermost pattern may still print
 };
 
 }  // namespace sonapick

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,24 +92,23 @@ TEST(TermEmulator, TextAndRepeats) {
        {"aa", "", ""},
        3,
        1},
-      {"repeat inside a pattern is dropped",
+      {"repeat inside a pattern",
        "\x16\x19\x05"
        "\x16\x19\x01"
        "x"
        "\x03"
        "\x02"
        "Z",
-       {"Z", "", ""},
-       2,
+       {"xxxxxxZ", "", ""},
+       8,
        1},
-      // Without the nesting rule this pattern rebuilds itself for ever.
-      {"self-rebuilding pattern ends",
-       "\x16\x19\x03"
-       "\x16\x19\x03"
-       "\x04\0"s,
-       {std::string(20, '.'), "..", ""},
-       3,
-       2},
+      {"repeated character inside a pattern",
+       "\x16\x19\x04"
+       "\x19-\x02|"
+       "\x02",
+       {"--|--|", "", ""},
+       7,
+       1},
       {"unsupported AVATAR commands are swallowed",
        "\x16\x0F"
        "a"
@@ -431,6 +431,50 @@ TEST(TermEmulator, IntroducersAreGlyphsWhenSwitchedOff) {
       "B\x1b[m");
   EXPECT_EQ(t.text()[0], "..A.B.[m");
   EXPECT_EQ(t.screen.getattr(), 0x07);
+}
+
+// Patterns inside patterns: a few deep run, deeper ones are consumed, and
+// what one pattern prints is bounded, also for a pattern that rebuilds itself.
+TEST(TermEmulator, NestedRepeatPatternsAreBounded) {
+  // A pattern of depth n prints "x" twice within a pattern of depth n - 1.
+  const auto nested = [](int depth) {
+    std::string pattern = "x";
+    for (int d = 0; d < depth; ++d) {
+      pattern = "\x16\x19" + std::string(1, static_cast<char>(pattern.size())) + pattern + "\x02";
+    }
+    return pattern;
+  };
+  for (int depth = 1; depth <= TermEmulator::kMaxRepeatDepth + 1; ++depth) {
+    SCOPED_TRACE(depth);
+    Term t(80, 3);
+    t.feed(nested(depth) + "Z");
+    const int shown = depth <= TermEmulator::kMaxRepeatDepth ? 1 << depth : 0;
+    EXPECT_EQ(t.text()[0], std::string(shown, 'x') + "Z");
+  }
+
+  // 255 copies of a pattern that repeats a character 255 times, four deep:
+  // far more than the budget.
+  Term big(80, 25);
+  std::string pattern = "\x19#\xFF";
+  for (int d = 0; d < 3; ++d) {
+    pattern = "\x16\x19" + std::string(1, static_cast<char>(pattern.size())) + pattern + "\xFF";
+  }
+  int written = 0;
+  big.feed(pattern);
+  for (const std::string& row : big.text())
+    written += static_cast<int>(std::count(row.begin(), row.end(), '#'));
+  EXPECT_GT(written, 0);
+  EXPECT_LE(big.device.show_count, TermEmulator::kRepeatBudget);
+
+  // Without the bounds this pattern rebuilds itself for ever.
+  Term self(20, 3);
+  const int before = self.device.show_count;
+  self.feed(
+      "\x16\x19\x03"
+      "\x16\x19\x03"
+      "\x04\0"s);
+  EXPECT_GT(self.device.show_count, before);
+  EXPECT_LE(self.device.show_count - before, TermEmulator::kRepeatBudget);
 }
 
 TEST(TermEmulator, RepeatPatternSyncsAfterEachCopy) {
