@@ -67,9 +67,10 @@ struct Terminal::Impl {
   bool handed = false;
   bool restored = false;
   bool adopt_next = false;
-  bool adopted = false;     // the painter holds the list screen's cells (inline)
-  CellPos cursor{};         // where the real cursor is (inline)
-  CellPos driver_cursor{};  // the cursor of the last show, in the driver's rows
+  bool adopted = false;
+  bool resized_in_full = false;  // the painter holds the list screen's cells (inline)
+  CellPos cursor{};              // where the real cursor is (inline)
+  CellPos driver_cursor{};       // the cursor of the last show, in the driver's rows
   // After a resize of the normal screen, the driver's row r lies on the
   // terminal's row r - row_offset (shifted); else on row r.
   bool shifted = false;
@@ -226,6 +227,10 @@ struct Terminal::Impl {
     cursor = inline_cursor;
     adopt_next = true;
     flush();
+    // The normal screen was resized under the full screen: its lines moved
+    // as after a resize in the normal screen.
+    if (resized_in_full && !entry.leave_full_screen.empty()) follow_inline_resize();
+    resized_in_full = false;
     set_modes(keys_modes);
     update_restore_text();
   }
@@ -240,6 +245,7 @@ struct Terminal::Impl {
       painter.resize(term_size.cols, term_size.rows);
       if (full && !handed) repaint_full();
       if (!full && !handed) follow_inline_resize();
+      if (full) resized_in_full = true;
     }
     if (terminal_signals::take_continued() && !handed) {
       set_modes(full ? full_modes : keys_modes);
@@ -278,9 +284,16 @@ struct Terminal::Impl {
     shifted = true;
     row_offset = driver_cursor.y - at.y;
     cursor = at;
-    painter.adopt(shifted_view(inline_cells.data(), inline_cols, inline_rows), inline_cols,
-                  term_size.rows);
-    painter.set_bottom_row(at.y);
+    const Cell* view_cells = shifted_view(inline_cells.data(), inline_cols, inline_rows);
+    painter.adopt(view_cells, inline_cols, term_size.rows);
+    // Our lowest line on the screen now.
+    int bottom = -1;
+    for (int t = 0; t <= at.y; ++t) {
+      const Cell* row = view_cells + static_cast<std::ptrdiff_t>(t) * inline_cols;
+      if (std::any_of(row, row + inline_cols, [](Cell c) { return c.ch != 0x20 && c.ch != 0; }))
+        bottom = t;
+    }
+    painter.set_bottom_row(bottom);
     painter.forget_cursor();
     painter.forget_attributes();
   }

@@ -66,16 +66,29 @@ log_lines=(
   "Sorting File Information..."
 )
 
-# resize COLS ROWS: the window's new size, in the middle of the log.
+# run_with_resize COLS ROWS [LATER_ROWS] [IN_LIST]: the window's new size in
+# the middle of the log (or, with IN_LIST, while the list screen is up), and
+# the rows it gets before the list screen (which needs 10).
 run_with_resize() {
-  local cols="$1" rows="$2" history
+  local cols="$1" rows="$2" later="${3:-}" in_list="${4:-}" history
   rm -f "$E2E_WORK/CAT.DAT" "$E2E_WORK/gate"
   e2e_begin "SLOW_GATE='$E2E_WORK/gate' LD_PRELOAD='$E2E_WORK/shim.so' '$prog' -ccat.cfg"
   e2e_wait_for "Reading File Information" || e2e_fail "the log did not reach the reading"
   sleep 0.3
-  e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows"
-  sleep 0.5
+  if [ -z "$in_list" ]; then
+    e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows"
+    sleep 0.5
+  fi
   touch "$E2E_WORK/gate"
+  if [ -n "$later" ]; then
+    sleep 1
+    e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$later"
+  fi
+  if [ -n "$in_list" ]; then
+    e2e_wait_for "Search Spec:" || e2e_fail "no list screen"
+    e2e_tmux resize-window -t "$E2E_SESSION" -x "$cols" -y "$rows"
+    sleep 0.5
+  fi
   e2e_end 0
   history=$(e2e_history)
   for line in "${log_lines[@]}"; do
@@ -90,7 +103,8 @@ run_with_resize() {
     e2e_fail "${cols}x$rows: the prompt is not below the log"
 }
 
-run_with_resize 100 12  # fewer rows: the top of the log goes into the scrollback
-run_with_resize 100 30  # more rows again
-run_with_resize 100 9
+run_with_resize 100 12       # fewer rows: the top of the log goes into the scrollback
+run_with_resize 100 30       # more rows again
+run_with_resize 100 9 30     # fewer rows than the log has lines
+run_with_resize 100 14 "" 1  # a resize under the list screen
 echo "PASS"
