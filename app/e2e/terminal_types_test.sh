@@ -1,7 +1,8 @@
 #!/bin/bash
-# The start-up log on terminal types other than xterm's: the Linux console's
-# (no alternate screen, keys of its own) and the VT100's (padding in nearly
-# every capability). The banner and the log are readable, no capability text
+# The start-up log and the list screen on terminal types other than xterm's:
+# the Linux console's (no alternate screen, keys of its own) and the VT100's
+# (padding in nearly every capability, no alternate screen either). The
+# banner and the log are readable, no capability text
 # shows, and the terminal is fit for use afterwards; in the C locale no
 # UTF-8 goes out. Usage:
 # terminal_types_test.sh PROGRAM
@@ -33,6 +34,9 @@ for type in linux vt100; do
   e2e_expect_line "Scanning $E2E_WORK/mods/*.MOD...Found: 2"
   e2e_expect_line "Sorting File Information..."
   e2e_expect_no_text '$<'
+  # The list screen came and went (on linux and vt100 over the normal
+  # screen): none of it stays.
+  e2e_expect_no_text "Search Spec:"
   # The shell's prompt comes on a line of its own below the log.
   grep -A1 -xF "Sorting File Information..." <<<"$E2E_SCREEN" | tail -n 1 | grep -q '^RUN' ||
     e2e_fail "$type: the shell does not continue below the log"
