@@ -42,8 +42,12 @@ for type in linux vt100; do
     e2e_fail "$type: the shell does not continue below the log"
 
   e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY: /'; echo"
-  e2e_wait_for "STTY: " || e2e_fail "$type: stty gave nothing"
-  stty_line=$(e2e_screen | grep '^STTY: ')
+  # The command line holds "STTY: " too: wait for the line that starts so.
+  for _ in $(seq 100); do
+    stty_line=$(e2e_screen | grep '^STTY: ' || true)
+    [ -n "$stty_line" ] && break
+    sleep 0.1
+  done
   [ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "$type: terminal modes not restored: $stty_line"
   if [ "$type" = linux ]; then
     # The C locale: no UTF-8 goes out; the bar down the left is drawn with
