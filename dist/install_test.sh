@@ -115,7 +115,9 @@ grep -qx ' Package: sonapick' "$work/info.txt" || fail "no Package: sonapick in:
 names() {
   dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//'
 }
-for need in libc6 libncursesw6 libstdc++6; do
+# The terminal code uses the terminfo part of ncurses, libtinfo (a link with
+# --as-needed records no libncursesw).
+for need in libc6 libstdc++6 libtinfo6; do
   names Depends | grep -qxF "$need" || fail "Depends lacks $need: $(dpkg-deb -f "$deb" Depends)"
 done
 for player in openmpt123 timidity freepats adplay sox; do
