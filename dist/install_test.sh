@@ -43,6 +43,9 @@ MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
   fail "man -l failed: $(cat "$work/man.err")"
 [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
 grep -q '^SONAPICK(1)' "$work/man.txt" || fail "no SONAPICK(1) header"
+# "man sonapick" finds it from the program's place on the PATH.
+found=$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w sonapick 2>&1)
+[ "$found" = "$page" ] || fail "man -w sonapick gives \"$found\", not $page"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS "THE LIST SCREEN" "PLAYING AND THE PLAY FILE" \
   "THE CONFIGURATION FILE" "FILE NAMES" ENVIRONMENT FILES "EXIT STATUS"; do
   grep -qx "$section" "$work/man.txt" || fail "the manual has no section $section"
