@@ -1,8 +1,9 @@
 #!/bin/bash
 # The installation and the Debian package: cmake --install into a temporary
 # prefix, the installed manual page read with man, the installed program
-# started with the installed example configuration, then the package built
-# with cpack and read back with dpkg-deb.
+# started with the installed example configuration in the user's
+# configuration folder, then the package built with cpack and read back with
+# dpkg-deb.
 # Usage: install_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR
 # Exit code 77: skipped, a tool is missing.
 set -u
@@ -50,6 +51,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS "THE LIST SCREEN" "PLAYING AND 
   "THE CONFIGURATION FILE" "FILE NAMES" ENVIRONMENT FILES "EXIT STATUS"; do
   grep -qx "$section" "$work/man.txt" || fail "the manual has no section $section"
 done
+# shellcheck disable=SC2088 # the page's text, not a path
 for text in -cFILE "-r     " "-u     " "-h, -?" SNPKPLAY.BAT SPACE~7O.MOD \
   "\$XDG_CONFIG_HOME/sonapick/sonapick.cfg" "~/.config/sonapick/sonapick.cfg"; do
   grep -qF -- "$text" "$work/man.txt" || fail "the manual does not mention $text"
@@ -65,7 +67,8 @@ done
 
 # --- the installed program -------------------------------------------------
 # The example configuration with a collection of ours in place of its Dir
-# lines, where a user keeps a configuration of their own.
+# lines, where a user keeps a configuration of their own: the program's own
+# directory is a system one on an installed system.
 music="$work/music"
 config_dir="$work/xdg/sonapick"
 mkdir -p "$music" "$config_dir" "$work/home" "$work/cwd"
@@ -80,18 +83,28 @@ run() {
   (cd "$work/cwd" && env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/xdg" TERM=dumb \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$program" "$@" </dev/null 2>&1)
 }
+# Without a configuration anywhere the message tells where one may go.
+mv "$config" "$work/sonapick.cfg"
+out=$(run)
+code=$?
+[ "$code" = 255 ] || fail "start without a configuration: exit code $code: $out"
+# Messages upper-case the names.
+# shellcheck disable=SC2018,SC2019
+grep -qF "$(LC_ALL=C tr 'a-z' 'A-Z' <<<"$config")" <<<"$out" ||
+  fail "the error does not name $config: $out"
+mv "$work/sonapick.cfg" "$config"
+
 # Output to a pipe: the log as plain text, and the program ends once the
 # catalogue is ready.
-out=$(run "-c$config")
+out=$(run)
 code=$?
 [ "$code" = 0 ] || fail "first start: exit code $code: $out"
 for line in "Creating Data File" "Scanning $music/*.MOD...Found: 1" "Scanning $music/*.MID...Found: 1" \
   "Sorting File Information"; do
   grep -qF -- "$line" <<<"$out" || fail "first start: no \"$line\" in: $out"
 done
-data=$(find "$config_dir" -maxdepth 1 -iname sonapick.dat)
-[ -n "$data" ] || fail "no data file beside the configuration: $(ls "$config_dir")"
-out=$(run "-c$config")
+[ -f "$config_dir/sonapick.dat" ] || fail "no sonapick.dat beside the configuration: $(ls "$config_dir")"
+out=$(run)
 code=$?
 [ "$code" = 0 ] || fail "second start: exit code $code: $out"
 grep -qF "Checking File Count" <<<"$out" || fail "second start does not reuse the data file: $out"
@@ -101,7 +114,9 @@ grep -qF "Creating Data File" <<<"$out" && fail "second start rebuilds: $out"
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack failed"; }
 deb=$(find "$work/package" -maxdepth 1 -name 'sonapick_*.deb')
-[ -n "$deb" ] && [ "$(wc -l <<<"$deb")" = 1 ] || fail "want one sonapick_*.deb, found: $deb"
+if [ -z "$deb" ] || [ "$(wc -l <<<"$deb")" != 1 ]; then
+  fail "want one sonapick_*.deb, found: $deb"
+fi
 
 # The same files as the installation, under /usr.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort >"$work/deb.files"
@@ -116,7 +131,7 @@ dpkg-deb -I "$deb" >"$work/info.txt" || fail "dpkg-deb -I failed"
 grep -qx ' Package: sonapick' "$work/info.txt" || fail "no Package: sonapick in: $(cat "$work/info.txt")"
 # names FIELD: the package names of a relation field, one a line.
 names() {
-  dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//'
+  dpkg-deb -f "$deb" "$1" | tr ',|' '\n' | sed 's/^ *//; s/[ (].*//'
 }
 # The terminal code uses the terminfo part of ncurses, libtinfo (a link with
 # --as-needed records no libncursesw).
@@ -127,6 +142,14 @@ for player in openmpt123 timidity freepats adplay sox; do
   names Recommends | grep -qxF "$player" ||
     fail "Recommends lacks $player: $(dpkg-deb -f "$deb" Recommends)"
 done
+
+# The package's version starts with the one the program tells.
+version=$(run --version | sed -n 's/^sonapick //p')
+[ -n "$version" ] || fail "sonapick --version tells no version"
+case "$(dpkg-deb -f "$deb" Version)" in
+  "$version" | "$version"~*) ;;
+  *) fail "package version $(dpkg-deb -f "$deb" Version), program version $version" ;;
+esac
 
 # The packaged (stripped) program runs, and its page is the installed one.
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
