@@ -54,7 +54,10 @@ enum class NamedKey : uint8_t {
 
 class KeyDecoder {
  public:
-  static constexpr size_t kMaxKeys = 64;
+  // More than one read of the terminal can hold (a read takes at most 256
+  // bytes, and the next read waits until the keys are taken): keys typed or
+  // pasted faster than they are handled are never lost.
+  static constexpr size_t kMaxKeys = 1024;
   static constexpr size_t kMaxSequence = 16;
 
   // Maps a Unicode character typed by the user to its code page 437 byte, or

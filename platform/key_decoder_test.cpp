@@ -254,7 +254,7 @@ TEST(KeyDecoder, LateCursorReportsNeverBecomeKeys) {
 
 TEST(KeyDecoder, WaitingKeysAreBounded) {
   KeyDecoder decoder(unicode_to_cp437);
-  for (int i = 0; i < 1000; ++i) decoder.feed('a');
+  for (size_t i = 0; i < 2 * KeyDecoder::kMaxKeys; ++i) decoder.feed('a');
   decoder.feed('b');
   EXPECT_EQ(decoder.queued(), KeyDecoder::kMaxKeys);
   for (size_t i = 0; i < KeyDecoder::kMaxKeys; ++i) EXPECT_EQ(decoder.take_key(), 0x1E61);

@@ -76,12 +76,21 @@ TEST(EndlessInput, APollReadsABoundedAmount) {
   close(zeros);
 }
 
-TEST_F(PipeKeyboard, AFloodOfKeysKeepsTheOldestUpToTheBound) {
-  type(std::string(4000, 'a') + "b");
-  size_t got = 0;
-  while (keyboard_.poll() == 0x1E61) ++got;
-  EXPECT_GE(got, KeyDecoder::kMaxKeys);
-  EXPECT_LT(got, 4000u);  // some were dropped rather than kept
+TEST_F(PipeKeyboard, AFloodOfKeysLosesNone) {
+  // Hundreds of cursor keys and thousands of letters waiting at once.
+  std::string flood;
+  for (int i = 0; i < 500; ++i) flood += "\x1B[B";
+  flood += std::string(4000, 'a') + "b";
+  type(flood);
+  size_t downs = 0;
+  size_t letters = 0;
+  uint16_t key;
+  while ((key = keyboard_.poll()) == 0x50E0) ++downs;
+  if (key == 0x1E61) ++letters;
+  while ((key = keyboard_.poll()) == 0x1E61) ++letters;
+  EXPECT_EQ(downs, 500u);
+  EXPECT_EQ(letters, 4000u);
+  EXPECT_EQ(key, 0x3062);
 }
 
 }  // namespace
