@@ -39,9 +39,16 @@ inline uint32_t u32be(Bytes b, size_t at) {
 // Reads an open file at explicit positions. The bytes already read from the
 // start of the file (the header) are served from memory, and positions at or
 // past a known length are answered without asking the file, so a reader pays
-// for a file access only where the header does not reach.
+// for a file access only where the header does not reach. Such an access
+// reads one block from that position on (positional reads: no seek), and
+// later fields inside the block come from memory: a chunk list or a run of
+// instrument headers beyond the header costs one file read, not one per
+// field.
 class ByteReader {
  public:
+  // The size of the block read beyond the header.
+  static constexpr size_t kBlockSize = 4096;
+
   // head: the file's first bytes as read (only those the file supplied);
   // length: the file's length, or -1 when unknown.
   ByteReader(File& file, int64_t length, Bytes head);
@@ -58,14 +65,17 @@ class ByteReader {
   size_t read(std::span<uint8_t> out);
 
  private:
-  size_t read_file(uint8_t* out, size_t count);
+  // Bytes from the file at (at, count), past the header; fewer at its end.
+  size_t read_file(uint64_t at, uint8_t* out, size_t count);
 
   File& file_;
   int64_t length_;
   Bytes head_;
   uint64_t position_ = 0;
-  // Where the file itself stands, so that sequential reads need no seek.
-  int64_t file_position_ = -1;
+  // The last block read: block_size_ bytes of the file from block_at_.
+  uint64_t block_at_ = 0;
+  size_t block_size_ = 0;
+  uint8_t block_[kBlockSize];
 };
 
 }  // namespace sonapick

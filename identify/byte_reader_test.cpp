@@ -36,39 +36,46 @@ class UnseekableFile : public File {
 };
 
 TEST(ByteReader, ReadsAlwaysFillTheBuffer) {
-  std::vector<uint8_t> bytes(3000);
+  // The head, then two blocks' worth of file: the second one short.
+  constexpr size_t kHead = 2048;
+  constexpr size_t kBlock = ByteReader::kBlockSize;
+  std::vector<uint8_t> bytes(kHead + kBlock + 1000);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
   MemoryFileSystem fs;
   fs.add_file("F", bytes);
   auto file = fs.open_read("F");
-  const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + 2048);
+  const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + kHead);
   ByteReader reader(*file, file->length(), head);
 
+  const uint64_t size = bytes.size();
   struct {
     uint64_t at;
     size_t supplied;
+    int file_reads;
   } const cases[] = {
-      {0, 8},
-      {2044, 8},  // in the head; across its end
-      {2990, 10},
-      {2996, 4},  // up to the end; across it
-      {3000, 0},
-      {uint64_t{1} << 33, 0},  // at the end; beyond 4 GiB
-      {UINT64_MAX - 3, 0},
+      {0, 8, 0},
+      {kHead - 4, 8, 1},           // across the head's end: the first block is read
+      {kHead + 100, 8, 0},         // inside it
+      {kHead + kBlock - 4, 8, 1},  // across its end: the next block
+      {size - 10, 8, 0},           // inside that one
+      {size - 4, 4, 0},            // up to the end; across it
+      {size, 0, 0},
+      {kHead + 10, 8, 1},         // back into the first block, no longer held
+      {uint64_t{1} << 33, 0, 0},  // at the end; beyond 4 GiB
+      {UINT64_MAX - 3, 0, 0},
   };
-  int reads_before = fs.reads;
   for (const auto& c : cases) {
     uint8_t out[8];
     std::memset(out, 0xAA, sizeof out);
     reader.seek(c.at);
-    EXPECT_EQ(reader.read(out), std::min<size_t>(c.supplied, 8)) << c.at;
+    int reads_before = fs.reads;
+    EXPECT_EQ(reader.read(out), c.supplied) << c.at;
+    EXPECT_EQ(fs.reads - reads_before, c.file_reads) << c.at;
     for (size_t i = 0; i < sizeof out; ++i) {
       uint8_t expected = c.at < bytes.size() && i < bytes.size() - c.at ? bytes[c.at + i] : 0;
       EXPECT_EQ(out[i], expected) << c.at << "+" << i;
     }
   }
-  // Only the reads that reach past the head and before the end ask the file.
-  EXPECT_EQ(fs.reads - reads_before, 3);
 
   UnseekableFile unseekable;
   ByteReader blind(unseekable, -1, {});

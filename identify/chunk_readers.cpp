@@ -5,6 +5,9 @@
 // 32-bit unsigned size (big-endian in IFF, little-endian in RIFF), then size
 // bytes of data. No pad byte is skipped after an odd size. The first chunk
 // named NAME (in any letter case) gives the description, at most 40 bytes.
+// The walk looks at no more than kMaxChunks chunks: real files hold a
+// handful, while a crafted one of empty chunks would otherwise hold one per
+// 8 bytes (64 million in 512 MB).
 //
 // WAVE fields at fixed offsets, little-endian, because the signature puts the
 // format chunk first: channel count at 22 (16-bit), sample rate at 24
@@ -19,6 +22,7 @@ namespace {
 
 constexpr uint64_t kFirstChunk = 12;
 constexpr size_t kChunkHeaderSize = 8;
+constexpr int kMaxChunks = 1024;
 constexpr size_t kMaxName = 40;
 constexpr size_t kWaveChannelsAt = 22;
 constexpr size_t kWaveRateAt = 24;
@@ -41,7 +45,7 @@ bool IsNameChunk(const uint8_t* id) {
 void WalkForName(ReaderInput& in, SizeOrder order) {
   ByteReader& file = in.file;
   file.seek(kFirstChunk);
-  while (!file.at_end()) {
+  for (int chunks = 0; chunks < kMaxChunks && !file.at_end(); ++chunks) {
     uint8_t chunk[kChunkHeaderSize];
     if (file.read(chunk) < kChunkHeaderSize) return;
     uint32_t size = order == SizeOrder::kBigEndian ? u32be(chunk, 4) : u32le(chunk, 4);

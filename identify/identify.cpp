@@ -14,10 +14,43 @@ uint16_t SizeInKB(int64_t length) {
   return length < 0 ? 0 : static_cast<uint16_t>(length / 1024);
 }
 
+// An open file whose reads first ask the caller whether to go on. Once told
+// to stop it reads nothing more, so that the reader at work runs out of
+// bytes and ends at once.
+class StoppableFile : public File {
+ public:
+  StoppableFile(File& file, const PassCheck& keep_going) : file_(file), keep_going_(keep_going) {}
+
+  bool stopped() const { return stopped_; }
+
+  int64_t length() override { return file_.length(); }
+  bool seek(int64_t offset) override { return go_on() && file_.seek(offset); }
+  int64_t tell() override { return file_.tell(); }
+  size_t read(void* buffer, size_t count) override {
+    return go_on() ? file_.read(buffer, count) : 0;
+  }
+  size_t read_at(int64_t offset, void* buffer, size_t count) override {
+    return go_on() ? file_.read_at(offset, buffer, count) : 0;
+  }
+  size_t write(const void*, size_t) override { return 0; }
+
+ private:
+  bool go_on() {
+    if (!stopped_ && !keep_going_()) stopped_ = true;
+    return !stopped_;
+  }
+
+  File& file_;
+  const PassCheck& keep_going_;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
 PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
-                               FileSystem& fs, const PassProgress& before_each_file) {
+                               FileSystem& fs, const PassProgress& before_each_file,
+                               const PassCheck& while_reading) {
+  PassScope pass(fs);
   std::string path;
   for (uint16_t index = 0; index < catalogue.RecordCount; ++index) {
     if (before_each_file && !before_each_file()) return PassResult::Stopped;
@@ -33,9 +66,19 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
       file = fs.open_read(path);
     }
     int64_t length = file ? file->length() : -1;
+    const FileRecord before = record;
     record.SizeKB = SizeInKB(length);
     if (!file) continue;
-    IdentifyOpenFile(record, *file, length);
+    if (!while_reading) {
+      IdentifyOpenFile(record, *file, length);
+      continue;
+    }
+    StoppableFile stoppable(*file, while_reading);
+    IdentifyOpenFile(record, stoppable, length);
+    if (stoppable.stopped()) {
+      record = before;
+      return PassResult::Stopped;
+    }
   }
   return PassResult::Completed;
 }

@@ -108,25 +108,44 @@ TEST_F(IdentifyPass, UnopenableFilesKeepTheirRecord) {
 }
 
 // A file system whose one file claims any length, for sizes no test should
-// allocate.
-class SizedFile : public File {
+// allocate: its header bytes, then zeros. It counts reads.
+class ZerosFile : public File {
  public:
-  explicit SizedFile(int64_t length) : length_(length) {}
+  ZerosFile(std::vector<uint8_t> head, int64_t length, int* reads)
+      : head_(std::move(head)), length_(length), reads_(reads) {}
   int64_t length() override { return length_; }
-  bool seek(int64_t) override { return true; }
-  int64_t tell() override { return 0; }
-  size_t read(void*, size_t) override { return 0; }
+  bool seek(int64_t offset) override {
+    position_ = offset;
+    return true;
+  }
+  int64_t tell() override { return position_; }
+  size_t read(void* buffer, size_t count) override {
+    ++*reads_;
+    int64_t n =
+        std::max<int64_t>(0, std::min<int64_t>(static_cast<int64_t>(count), length_ - position_));
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (int64_t i = 0; i < n; ++i) {
+      uint64_t at = static_cast<uint64_t>(position_ + i);
+      out[i] = at < head_.size() ? head_[at] : 0;
+    }
+    position_ += n;
+    return static_cast<size_t>(n);
+  }
   size_t write(const void*, size_t) override { return 0; }
 
  private:
+  std::vector<uint8_t> head_;
   int64_t length_;
+  int* reads_;
+  int64_t position_ = 0;
 };
 
-class SizedFileSystem : public MemoryFileSystem {
+class ZerosFileSystem : public MemoryFileSystem {
  public:
   std::unique_ptr<File> open_read(std::string_view) override {
-    return std::make_unique<SizedFile>(length);
+    return std::make_unique<ZerosFile>(head, length, &reads);
   }
+  std::vector<uint8_t> head;
   int64_t length = 0;
 };
 
@@ -143,7 +162,7 @@ TEST_F(IdentifyPass, SizeIsKilobytesKeptInSixteenBits) {
       {(int64_t{2} << 30) + 7 * 1024, 7},   // not negative past 2 GiB
       {-1, 0},                              // a length that cannot be told
   };
-  SizedFileSystem sized;
+  ZerosFileSystem sized;
   Add(0, "X.MOD");
   for (const auto& c : cases) {
     sized.length = c.length;
@@ -153,7 +172,8 @@ TEST_F(IdentifyPass, SizeIsKilobytesKeptInSixteenBits) {
 }
 
 // Per file: one open and one read of the header; readers add reads only for
-// structures beyond it, never sample or pattern data.
+// structures beyond it, never sample or pattern data, and structures that
+// lie together beyond it come with one read.
 TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
   Image big_mod = Image().text(0, "big").text(1080, "M.K.").u16be(42, 30000).resize(200000);
   Image stm = Image().text(20, "!Scream!").u16le(48 + 16, 5).resize(50000);
@@ -175,8 +195,9 @@ TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
   } const cases[] = {
       {"BIG.MOD", big_mod, 1, 2048},
       {"SONG.STM", stm, 1, 2048},
-      {"SONG.S3M", s3m, 1 + 3, 2048 + 3 * 80},
-      {"SOUND.WAV", wave, 1 + 2, 2048 + 8 + 4},
+      // The header, then one block from the first instrument to the end.
+      {"SONG.S3M", s3m, 1 + 1, 2048 + 2 * 0x100 + 80},
+      {"SOUND.WAV", wave, 1 + 1, 2048 + 8 + 4},
       {"TINY.MOD", Image().text(0, "x"), 1, 1},
       {"EMPTY.MOD", Image(), 1, 0},
   };
@@ -189,6 +210,53 @@ TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
     EXPECT_EQ(counted.opens, 1) << c.name;
     EXPECT_EQ(counted.reads, c.reads) << c.name;
     EXPECT_EQ(counted.bytes_read, c.bytes) << c.name;
+  }
+}
+
+// A stop asked for while a file is read (its header or a reader's own read)
+// ends the pass at once and leaves that record, and the later ones, as they
+// were before the pass came to it.
+TEST_F(IdentifyPass, StopWithinAFileLeavesItsRecordAsItWas) {
+  Image wave = Image().text(0, "RIFF").text(8, "WAVEfmt ").u32le(16, 16).u16le(22, 2);
+  wave.text(36, "data").u32le(40, 10000).resize(44 + 10000);
+  wave.text(44 + 10000, "NAME").u32le(44 + 10004, 4).text(44 + 10008, "wave");
+  fs.add_file("MODS/A.MOD", Image().text(0, "first").text(1080, "M.K.").bytes());
+  fs.add_file("MODS/B.WAV", wave.bytes());
+  fs.add_file("MODS/C.MOD", Image().text(1080, "M.K.").bytes());
+  for (const char* name : {"A.MOD", "B.WAV", "C.MOD"}) Add(0, name)->SizeKB = 77;
+  const FileRecord b_before = *catalogue.Record(1);
+  const FileRecord c_before = *catalogue.Record(2);
+
+  // A.MOD takes one check (its header); B.WAV one for its header and one
+  // for the read past its data. Stop at each of B's.
+  for (int allowed : {1, 2}) {
+    int checks = 0;
+    PassResult result =
+        ReadFileInformation(catalogue, dirs, fs, nullptr, [&] { return ++checks <= allowed; });
+    EXPECT_EQ(result, PassResult::Stopped) << allowed;
+    EXPECT_EQ(Description(*catalogue.Record(0)), "first") << allowed;
+    EXPECT_EQ(std::memcmp(catalogue.Record(1), &b_before, sizeof(FileRecord)), 0) << allowed;
+    EXPECT_EQ(std::memcmp(catalogue.Record(2), &c_before, sizeof(FileRecord)), 0) << allowed;
+  }
+  int checks = 0;
+  EXPECT_EQ(ReadFileInformation(catalogue, dirs, fs, nullptr, [&] { return ++checks, true; }),
+            PassResult::Completed);
+  EXPECT_EQ(checks, 1 + 2 + 1);
+  EXPECT_EQ(Description(*catalogue.Record(1)), "wave");
+}
+
+// A chunk list of nothing but empty chunks costs a few block reads, however
+// long the file: the walk gives up after a bound that no real file reaches.
+TEST_F(IdentifyPass, EmptyChunksCostAFewReadsWhateverTheLength) {
+  ZerosFileSystem zeros;
+  zeros.head = Image().text(0, "RIFF").text(8, "WAVEfmt ").u32le(16, 0).u16le(22, 1).bytes();
+  Add(0, "HUGE.WAV");
+  for (int64_t length : {int64_t{3000}, int64_t{512} << 20, int64_t{8} << 30}) {
+    zeros.length = length;
+    zeros.reads = 0;
+    EXPECT_EQ(Pass(zeros), PassResult::Completed);
+    EXPECT_EQ(catalogue.Record(0)->Format, 19);
+    EXPECT_LE(zeros.reads, 4) << length;
   }
 }
 

@@ -52,11 +52,23 @@ DirectoryStamp stamp_of(const struct stat& st) {
 struct Listing {
   DirectoryStamp stamp;
   bool trusted = false;
-  std::vector<std::string> host;  // byte order
-  std::vector<std::string> dos;   // dos[i] is the DOS name of host[i]
+  std::vector<std::string> host;    // byte order
+  std::vector<std::string> dos;     // dos[i] is the DOS name of host[i]
+  std::vector<unsigned char> type;  // type[i] is the d_type of host[i]
   std::unordered_map<std::string, size_t> by_dos;
   std::unordered_map<std::string, size_t> by_upper_host;  // the first in byte order
   std::unordered_map<std::string, size_t> by_host;
+
+  // The entry a component names: the exact host name, else the DOS name,
+  // else the host name without regard to case.
+  std::optional<size_t> find(std::string_view name) const {
+    if (auto it = by_host.find(std::string(name)); it != by_host.end()) return it->second;
+    std::string upper = dos_upper(name);
+    for (const auto* index : {&by_dos, &by_upper_host}) {
+      if (auto it = index->find(upper); it != index->end()) return it->second;
+    }
+    return std::nullopt;
+  }
 };
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -75,12 +87,18 @@ bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != name.npos;
 }
 
+// One host call per read: a regular file gives fewer bytes than asked only
+// at its end, so looping here would cost every short file a second call that
+// returns nothing. Callers that need more ask again.
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // opened_length: the length fstat() gave at the open, for a file opened for
+  // reading; -1 for a file being written, whose length is asked each time.
+  PosixFile(int fd, int64_t opened_length) : fd_(fd), opened_length_(opened_length) {}
   ~PosixFile() override { ::close(fd_); }
 
   int64_t length() override {
+    if (opened_length_ >= 0) return opened_length_;
     struct stat st;
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
@@ -89,14 +107,19 @@ class PosixFile : public File {
   }
   int64_t tell() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
   size_t read(void* buffer, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, count);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+      return n > 0 ? static_cast<size_t>(n) : 0;
     }
-    return done;
+  }
+  size_t read_at(int64_t offset, void* buffer, size_t count) override {
+    if (offset < 0) return 0;
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
   }
   size_t write(const void* buffer, size_t count) override {
     size_t done = 0;
@@ -111,20 +134,29 @@ class PosixFile : public File {
 
  private:
   int fd_;
+  int64_t opened_length_;
 };
 
-// Opens a regular file without ever blocking on a FIFO or touching a device.
-std::unique_ptr<File> open_regular(const std::string& host, int flags) {
-  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+// Opens a regular file (name relative to the directory descriptor dir, or
+// AT_FDCWD) without ever blocking on a FIFO: a FIFO, directory or device
+// put where a regular file was is opened without waiting and refused. The
+// descriptor keeps O_NONBLOCK, which reads and writes of a regular file
+// ignore, so that no call is spent on clearing it. The fstat() that checks
+// the type also gives a file opened for reading its length.
+std::unique_ptr<File> open_regular(int dir, const char* name, int flags) {
+  int fd = ::openat(dir, name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }
-  int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(fd);
+  bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  return std::make_unique<PosixFile>(fd, reading ? static_cast<int64_t>(st.st_size) : -1);
+}
+
+std::unique_ptr<File> open_regular(const std::string& host, int flags) {
+  return open_regular(AT_FDCWD, host.c_str(), flags);
 }
 
 bool is_regular(const std::string& host) {
@@ -133,20 +165,70 @@ bool is_regular(const std::string& host) {
 }
 
 // Whether an entry counts for a search of this kind; links are followed.
-bool counts_for(const std::string& dir, const std::string& name, SearchKind kind) {
+// dir_fd is a descriptor of dir, or -1.
+bool counts_for(const std::string& dir, int dir_fd, const std::string& name, SearchKind kind) {
   if (name.empty()) return false;
   if (name[0] == '.' && kind != SearchKind::kNamedFiles) return false;  // hidden
   struct stat st;
-  if (::stat(join(dir, name).c_str(), &st) != 0) return false;  // vanished or dangling
-  if (!S_ISREG(st.st_mode)) return false;                       // directory or system
+  int found =
+      dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0) : ::stat(join(dir, name).c_str(), &st);
+  if (found != 0) return false;            // vanished or dangling
+  if (!S_ISREG(st.st_mode)) return false;  // directory or system
   return kind != SearchKind::kPlainFiles || (st.st_mode & S_IWUSR) != 0;
 }
+
+// A path in the form resolve() gives back: empty components dropped, one "/"
+// between the others, a leading "/" kept. Empty when nothing is left.
+std::string normalized(std::string_view path) {
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  for (size_t pos = 0; pos <= path.size();) {
+    size_t slash = std::min(path.find('/', pos), path.size());
+    if (slash > pos) {
+      if (!out.empty() && out.back() != '/') out.push_back('/');
+      out.append(path.substr(pos, slash - pos));
+    }
+    pos = slash + 1;
+  }
+  return out;
+}
+
+// Directory descriptors held by one pass at most; the directories beyond
+// are looked into by path.
+constexpr size_t kMaxHeldDescriptors = 64;
+
+// A directory as a pass found it at its first use.
+struct HeldDirectory {
+  bool exists = false;
+  std::string host;
+  // A descriptor of the directory, for lookups that need no path walk; -1
+  // when none could be had (lookups then go by host path).
+  int fd = -1;
+  // Null when the directory could not be listed (it may still be entered).
+  std::shared_ptr<const Listing> entries;
+
+  HeldDirectory() = default;
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  ~HeldDirectory() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
 struct PosixFileSystem::Impl {
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<const Listing>> cache;
   int64_t reads = 0;
+  // While a pass is open: its directories, by the program's text for them.
+  int passes = 0;
+  std::unordered_map<std::string, std::unique_ptr<HeldDirectory>> held;
+
+  // The directory a program path names, as the open pass first found it.
+  const HeldDirectory& held_directory(std::string_view program_dir);
+  std::unique_ptr<File> open_in_pass(std::string_view path);
+  // The host path of an existing entry, found by its exact path where it
+  // has one (no walk through the ancestors), and its stat() result.
+  std::optional<std::string> existing(std::string_view path, struct stat* st);
 
   std::shared_ptr<const Listing> listing(const std::string& dir);
   // The same, for a directory whose stat() result the caller holds.
@@ -186,14 +268,21 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
   }
   ++reads;
   auto result = std::make_shared<Listing>();
+  std::vector<std::pair<std::string, unsigned char>> entries;
   while (const dirent* entry = ::readdir(handle)) {
-    if (!is_dot_or_dotdot(entry->d_name)) result->host.emplace_back(entry->d_name);
+    if (!is_dot_or_dotdot(entry->d_name)) entries.emplace_back(entry->d_name, entry->d_type);
   }
   struct stat after;
   bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
   ::closedir(handle);
 
-  std::sort(result->host.begin(), result->host.end());
+  std::sort(entries.begin(), entries.end());
+  result->host.reserve(entries.size());
+  result->type.reserve(entries.size());
+  for (auto& [name, type] : entries) {
+    result->host.push_back(std::move(name));
+    result->type.push_back(type);
+  }
   result->dos = assign_dos_names(result->host);
   for (size_t i = 0; i < result->host.size(); ++i) {
     result->by_dos.emplace(result->dos[i], i);
@@ -243,6 +332,11 @@ PosixFileSystem::Impl::Lookup PosixFileSystem::Impl::lookup(const std::string& d
 
 std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path) {
   if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
+  // A path that names an entry exactly resolves to itself: each component
+  // matches its host name, which comes first anyway.
+  std::string exact = normalized(path);
+  struct stat st;
+  if (!exact.empty() && ::lstat(exact.c_str(), &st) == 0) return exact;
   std::vector<std::string_view> parts;
   for (size_t pos = 0; pos <= path.size();) {
     size_t slash = std::min(path.find('/', pos), path.size());
@@ -267,6 +361,69 @@ std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path)
   }
   if (host.empty()) return std::nullopt;
   return host;
+}
+
+std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path, struct stat* st) {
+  if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
+  std::string exact = normalized(path);
+  if (exact.empty()) return std::nullopt;
+  if (::stat(exact.c_str(), st) == 0) return exact;
+  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  std::optional<std::string> host = resolve(path);
+  if (!host || *host == exact || ::stat(host->c_str(), st) != 0) return std::nullopt;
+  return host;
+}
+
+const HeldDirectory& PosixFileSystem::Impl::held_directory(std::string_view program_dir) {
+  std::string key(program_dir);
+  auto it = held.find(key);
+  if (it != held.end()) return *it->second;
+  auto dir = std::make_unique<HeldDirectory>();
+  std::optional<std::string> host =
+      program_dir.empty() ? std::optional<std::string>(".") : resolve(program_dir);
+  struct stat st;
+  if (host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    dir->exists = true;
+    dir->host = *host;
+    dir->entries = listing(dir->host, st);
+    if (held.size() < kMaxHeldDescriptors) {
+#ifdef O_PATH
+      // Enough for lookups, and had even where the directory cannot be read.
+      constexpr int kLookupOnly = O_PATH;
+#else
+      constexpr int kLookupOnly = O_RDONLY;
+#endif
+      dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+    }
+  }
+  return *held.emplace(std::move(key), std::move(dir)).first->second;
+}
+
+std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
+  if (path.find('\0') != path.npos) return nullptr;
+  LastComponent split = split_last_component(path);
+  if (split.name.empty() || is_dot_or_dotdot(split.name)) return nullptr;
+  const HeldDirectory& dir = held_directory(split.dir);
+  if (!dir.exists) return nullptr;
+  // A name the listing lacks is tried as given, as resolve() would.
+  std::string name(split.name);
+  unsigned char type = DT_UNKNOWN;
+  if (dir.entries) {
+    if (std::optional<size_t> i = dir.entries->find(split.name)) {
+      name = dir.entries->host[*i];
+      type = dir.entries->type[*i];
+    }
+  }
+  const int at = dir.fd >= 0 ? dir.fd : AT_FDCWD;
+  const std::string where = dir.fd >= 0 ? name : join(dir.host, name);
+  // Only what was a regular file when listed is opened at once; a link or an
+  // entry of unknown type is looked at first, so that no device is opened.
+  if (type != DT_REG) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return nullptr;
+    struct stat st;
+    if (::fstatat(at, where.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  }
+  return open_regular(at, where.c_str(), O_RDONLY);
 }
 
 PosixFileSystem::PosixFileSystem() : impl_(std::make_unique<Impl>()) {}
@@ -304,13 +461,24 @@ std::optional<std::string> PosixFileSystem::resolve(std::string_view path) {
   return impl_->resolve(path);
 }
 
+void PosixFileSystem::begin_pass() {
+  ++impl_->passes;
+}
+
+void PosixFileSystem::end_pass() {
+  if (impl_->passes > 0 && --impl_->passes == 0) impl_->held.clear();
+}
+
 std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
-  std::optional<std::string> host = impl_->resolve(path);
-  if (!host || !is_regular(*host)) return nullptr;
+  if (impl_->passes > 0) return impl_->open_in_pass(path);
+  struct stat st;
+  std::optional<std::string> host = impl_->existing(path, &st);
+  if (!host || !S_ISREG(st.st_mode)) return nullptr;
   return open_regular(*host, O_RDONLY);
 }
 
 std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
+  impl_->held.clear();
   std::optional<std::string> host = impl_->resolve(path);
   if (!host) return nullptr;
   struct stat st;
@@ -341,8 +509,10 @@ std::optional<std::string> PosixFileSystem::private_directory() {
 }
 
 bool PosixFileSystem::remove(std::string_view path) {
-  std::optional<std::string> host = impl_->resolve(path);
-  if (!host || !is_regular(*host)) return false;
+  impl_->held.clear();
+  struct stat st;
+  std::optional<std::string> host = impl_->existing(path, &st);
+  if (!host || !S_ISREG(st.st_mode)) return false;
   bool removed = ::unlink(host->c_str()) == 0;
   impl_->forget_parent(*host);
   return removed;
@@ -370,6 +540,23 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
   }
   LastComponent split = split_last_component(pattern);
   if (split.name.empty()) return;
+  if (impl_->passes > 0) {
+    const HeldDirectory& dir = impl_->held_directory(split.dir);
+    if (!dir.entries) return;
+    const Listing& entries = *dir.entries;
+    if (!has_wildcard(split.name)) {
+      std::optional<size_t> i;
+      if (!is_dot_or_dotdot(split.name)) i = entries.find(split.name);
+      if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
+      return;
+    }
+    for (size_t i = 0; i < entries.host.size(); ++i) {
+      if (!dos_match(split.name, entries.dos[i])) continue;
+      if (!counts_for(dir.host, dir.fd, entries.host[i], kind)) continue;
+      if (!visit(entries.dos[i])) return;
+    }
+    return;
+  }
   std::string dir = ".";
   if (!split.dir.empty()) {
     std::optional<std::string> host = impl_->resolve(split.dir);
@@ -384,7 +571,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     std::shared_ptr<const Listing> entries = impl_->listing(dir);
     if (!entries) return;
     auto it = entries->by_host.find(host_name);
-    if (it != entries->by_host.end() && counts_for(dir, host_name, kind))
+    if (it != entries->by_host.end() && counts_for(dir, -1, host_name, kind))
       visit(entries->dos[it->second]);
     return;
   }
@@ -392,7 +579,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
   if (!entries) return;
   for (size_t i = 0; i < entries->host.size(); ++i) {
     if (!dos_match(split.name, entries->dos[i])) continue;
-    if (!counts_for(dir, entries->host[i], kind)) continue;
+    if (!counts_for(dir, -1, entries->host[i], kind)) continue;
     if (!visit(entries->dos[i])) return;
   }
 }
@@ -407,6 +594,7 @@ std::string PosixFileSystem::current_directory() {
 }
 
 bool PosixFileSystem::change_directory(std::string_view path) {
+  impl_->held.clear();
   std::optional<std::string> host = impl_->resolve(path);
   return host && ::chdir(host->c_str()) == 0;
 }

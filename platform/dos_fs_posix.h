@@ -7,6 +7,11 @@
 // Directory listings (host names and DOS names) are cached per directory and
 // checked against the directory's device, inode, change times and size before
 // each use, so that resolving every file of one directory reads it once.
+// A path that names its file exactly is used as it is, without a walk
+// through its ancestors. During a pass (FileSystem::begin_pass) each
+// directory is resolved, checked and listed once, at its first use, and a
+// descriptor of it is held: a file of it costs an open relative to that
+// descriptor and a fstat, which also gives the length.
 // Attributes are read afresh for each search, following symbolic links:
 // hidden is a name beginning with ".", system anything that is neither a
 // regular file nor a directory, read-only a clear owner-write bit.
@@ -50,6 +55,8 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> resolve(std::string_view path) override;
   std::string current_directory() override;
   bool change_directory(std::string_view path) override;
+  void begin_pass() override;
+  void end_pass() override;
 
   // How many times a host directory has been read from disk since
   // construction (cached listings do not count).

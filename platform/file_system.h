@@ -22,13 +22,21 @@ namespace sonapick {
 class File {
  public:
   virtual ~File() = default;
-  // Length in bytes, or -1 when it cannot be told.
+  // Length in bytes, or -1 when it cannot be told. A file opened for reading
+  // may answer with its length when it was opened.
   virtual int64_t length() = 0;
   // Absolute position; a position past the end is allowed (reads there give 0 bytes).
   virtual bool seek(int64_t offset) = 0;
   virtual int64_t tell() = 0;
-  // Bytes actually read, 0 at the end or on error.
+  // Bytes actually read, 0 at the end or on error. Like a host read, one
+  // call may give fewer bytes than asked before the end: a caller that needs
+  // them all asks again.
   virtual size_t read(void* buffer, size_t count) = 0;
+  // The same at an absolute offset; where the position stands afterwards is
+  // not defined. A host file answers with one call.
+  virtual size_t read_at(int64_t offset, void* buffer, size_t count) {
+    return seek(offset) ? read(buffer, count) : 0;
+  }
   // Bytes actually written.
   virtual size_t write(const void* buffer, size_t count) = 0;
 
@@ -107,6 +115,28 @@ class FileSystem {
 
   virtual std::string current_directory() = 0;
   virtual bool change_directory(std::string_view path) = 0;
+
+  // A pass over many files of few directories (a scan, a count, the
+  // identification pass) runs between begin_pass() and end_pass(), best
+  // through a PassScope; passes nest. Meanwhile an implementation may resolve
+  // and list each directory once and trust what it found until the pass
+  // ends: a file added, renamed or removed during the pass is then seen as
+  // it was when its directory was first used (a removed file cannot be
+  // opened). create(), remove() and change_directory() end that trust.
+  virtual void begin_pass() {}
+  virtual void end_pass() {}
+};
+
+// Holds a pass open for its own lifetime.
+class PassScope {
+ public:
+  explicit PassScope(FileSystem& fs) : fs_(fs) { fs_.begin_pass(); }
+  ~PassScope() { fs_.end_pass(); }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  FileSystem& fs_;
 };
 
 // The process environment and identity.
