@@ -1,5 +1,6 @@
 #include "app/prepare_catalogue.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -90,9 +91,11 @@ std::vector<std::string> DataFileInDirs(FileSystem& fs, const std::vector<std::s
   return names;
 }
 
-// Counts the files that a rebuild would catalogue, opening none of them.
+// Counts the files that a rebuild would catalogue, opening none of them;
+// each directory is listed once for all the masks.
 int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
                const std::vector<std::string>& masks, const std::string& data_path) {
+  PassScope pass(fs);
   const std::vector<std::string> data_file = DataFileInDirs(fs, dirs, data_path);
   int count = 0;
   MatchingFiles files(fs);
@@ -110,9 +113,11 @@ int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
 }
 
 // Adds a zero-filled record for every matching file, directory by directory
-// and mask by mask, while the catalogue has room.
+// and mask by mask, while the catalogue has room; each directory is listed
+// once for all the masks.
 void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& catalogue,
                      const std::string& data_path) {
+  PassScope pass(fs);
   const std::vector<std::string> data_file = DataFileInDirs(fs, config.Dirs, data_path);
   MatchingFiles files(fs);
   std::string name;
@@ -221,7 +226,9 @@ DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, F
 ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
                                const DataFileName& data) {
   Catalogue& catalogue = prepared.catalogue;
-  if (ReadFileInformation(catalogue, prepared.Dirs, fs, PassProgressOnConsole) ==
+  EscCheck esc;
+  const PassCheck while_reading = [&esc] { return esc(std::chrono::steady_clock::now()); };
+  if (ReadFileInformation(catalogue, prepared.Dirs, fs, PassProgressOnConsole, while_reading) ==
       PassResult::Stopped) {
     cputs(kProgramAborted);
     return 0;

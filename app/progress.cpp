@@ -31,4 +31,10 @@ bool PassProgressOnConsole() {
   return true;
 }
 
+bool EscCheck::operator()(Clock::time_point now) {
+  if (asked_ && now - *asked_ < kEvery) return true;
+  asked_ = now;
+  return pollkey() != keys::kEsc;
+}
+
 }  // namespace sonapick

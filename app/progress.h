@@ -2,6 +2,9 @@
 // identification pass share, and Esc, which stops the pass.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 namespace sonapick {
 
 // The spinner: its character and a backspace. Its state persists from the
@@ -16,5 +19,20 @@ void PrintProgressSpinner();
 // false when the user pressed Esc (any other waiting key is dropped),
 // otherwise one spinner step and true.
 bool PassProgressOnConsole();
+
+// Esc while a file is being read: false once the user pressed it (any other
+// waiting key is dropped). It is called before every read of the pass, so
+// the keyboard is asked only when kEvery has passed since it last was: a
+// stop is still seen within a tenth of a second.
+class EscCheck {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kEvery = std::chrono::milliseconds(20);
+
+  bool operator()(Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> asked_;
+};
 
 }  // namespace sonapick

@@ -56,5 +56,25 @@ TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
   EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
 }
 
+// While a file is read the keyboard is asked at the first check and then
+// once kEvery has passed, not at every read; Esc then stops, other keys are
+// dropped.
+TEST_F(PassProgress, EscWhileReadingIsAskedForAtIntervals) {
+  using Clock = EscCheck::Clock;
+  const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(1);
+  const Clock::duration every = EscCheck::kEvery;
+  EscCheck esc;
+  screen.keys = {0x1E61, keys::kEsc};
+  EXPECT_TRUE(esc(t0));  // asks: 'a', dropped
+  EXPECT_EQ(screen.keys.size(), 1u);
+  EXPECT_TRUE(esc(t0 + every / 2));  // too soon: Esc still waits
+  EXPECT_TRUE(esc(t0 + every - std::chrono::nanoseconds(1)));
+  EXPECT_EQ(screen.keys.size(), 1u);
+  EXPECT_FALSE(esc(t0 + every));
+  EXPECT_TRUE(screen.keys.empty());
+  EXPECT_EQ(tap, "");
+  static_assert(EscCheck::kEvery <= std::chrono::milliseconds(100));
+}
+
 }  // namespace
 }  // namespace sonapick

@@ -222,6 +222,13 @@ struct PosixFileSystem::Impl {
   // While a pass is open: its directories, by the program's text for them.
   int passes = 0;
   std::unordered_map<std::string, std::unique_ptr<HeldDirectory>> held;
+  // The one used last, for the run of files of one directory.
+  std::string last_held_key;
+  const HeldDirectory* last_held = nullptr;
+  void forget_held() {
+    last_held = nullptr;
+    held.clear();
+  }
 
   // The directory a program path names, as the open pass first found it.
   const HeldDirectory& held_directory(std::string_view program_dir);
@@ -375,9 +382,11 @@ std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path
 }
 
 const HeldDirectory& PosixFileSystem::Impl::held_directory(std::string_view program_dir) {
+  if (last_held != nullptr && program_dir == last_held_key) return *last_held;
   std::string key(program_dir);
+  last_held_key = key;
   auto it = held.find(key);
-  if (it != held.end()) return *it->second;
+  if (it != held.end()) return *(last_held = it->second.get());
   auto dir = std::make_unique<HeldDirectory>();
   std::optional<std::string> host =
       program_dir.empty() ? std::optional<std::string>(".") : resolve(program_dir);
@@ -396,7 +405,8 @@ const HeldDirectory& PosixFileSystem::Impl::held_directory(std::string_view prog
       dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
     }
   }
-  return *held.emplace(std::move(key), std::move(dir)).first->second;
+  last_held = held.emplace(std::move(key), std::move(dir)).first->second.get();
+  return *last_held;
 }
 
 std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
@@ -466,7 +476,7 @@ void PosixFileSystem::begin_pass() {
 }
 
 void PosixFileSystem::end_pass() {
-  if (impl_->passes > 0 && --impl_->passes == 0) impl_->held.clear();
+  if (impl_->passes > 0 && --impl_->passes == 0) impl_->forget_held();
 }
 
 std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
@@ -478,7 +488,7 @@ std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
-  impl_->held.clear();
+  impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
   if (!host) return nullptr;
   struct stat st;
@@ -509,7 +519,7 @@ std::optional<std::string> PosixFileSystem::private_directory() {
 }
 
 bool PosixFileSystem::remove(std::string_view path) {
-  impl_->held.clear();
+  impl_->forget_held();
   struct stat st;
   std::optional<std::string> host = impl_->existing(path, &st);
   if (!host || !S_ISREG(st.st_mode)) return false;
@@ -594,7 +604,7 @@ std::string PosixFileSystem::current_directory() {
 }
 
 bool PosixFileSystem::change_directory(std::string_view path) {
-  impl_->held.clear();
+  impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
   return host && ::chdir(host->c_str()) == 0;
 }

@@ -1,0 +1,43 @@
+// Writes a generated collection for the whole-process benchmark, with a
+// configuration that catalogues it: make_collection DIR FILES DIRS PLAYER.
+// DIR/sonapick.cfg names the collection's directories (six levels below
+// DIR), one mask per kind and the data file DIR/sonapick.dat; DIR/dirs.txt
+// lists the directories, one a line, for the floor program.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "bench/generated_collection.h"
+
+int main(int argc, char** argv) {
+  using namespace sonapick::bench;
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: make_collection DIR FILES DIRS PLAYER\n");
+    return 2;
+  }
+  const std::filesystem::path root = std::filesystem::absolute(argv[1]);
+  const int files = std::atoi(argv[2]);
+  const int dirs = std::atoi(argv[3]);
+  if (files < 1 || dirs < 1 || dirs > 15) {
+    std::fprintf(stderr, "make_collection: FILES at least 1, DIRS 1 to 15\n");
+    return 2;
+  }
+  std::filesystem::remove_all(root);
+  WriteCollection(root, files, dirs);
+
+  std::ofstream config(root / "sonapick.cfg");
+  config << "Player " << argv[4] << "\n";
+  std::set<std::string> masks;
+  for (int k = 0; k < kKinds; ++k) masks.insert(KindExtension(k));
+  for (const std::string& mask : masks) config << "Mask *." << mask << "\n";
+  std::ofstream list(root / "dirs.txt");
+  for (const auto& dir : CollectionDirectories(root, dirs)) {
+    config << "Dir " << dir.string() << "\n";
+    list << dir.string() << "\n";
+  }
+  config << "DataFile " << (root / "sonapick.dat").string() << "\n";
+  return config && list ? 0 : 1;
+}
