@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Whole-process cost of a start that reads every file again (sonapick -u)
+# and of a rebuild (sonapick -r), each against a floor program that opens,
+# measures, reads 2048 bytes of and closes the same files through libc. The
+# runs alternate (floor, sonapick, floor, sonapick ...), each ratio is taken
+# within its pair, and the medians are printed.
+# Usage: bench/whole_process.sh BUILD_DIR [RUNS] [FILES] [DIRS]
+set -euo pipefail
+build=${1:?usage: whole_process.sh BUILD_DIR [RUNS] [FILES] [DIRS]}
+runs=${2:-21}
+files=${3:-4096}
+dirs=${4:-15}
+sonapick=$build/app/sonapick
+floor=$build/bench/floor_loop
+work=$(mktemp -d "${TMPDIR:-/tmp}/sonapick-whole-process.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+"$build/bench/make_collection" "$work/c" "$files" "$dirs" /bin/true
+config=$work/c/sonapick.cfg
+list=$work/c/dirs.txt
+
+# Seconds that one run of the command takes, as a decimal.
+elapsed() {
+  local start=$EPOCHREALTIME
+  "$@" </dev/null >/dev/null 2>&1 || true
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# A first rebuild writes the data file that -u reuses; it also warms the cache.
+"$sonapick" -c"$config" -r </dev/null >/dev/null 2>&1
+"$floor" "$list" >/dev/null
+
+for mode in -u -r; do
+  ratios=() floors=() ours=()
+  for ((i = 0; i < runs; ++i)); do
+    f=$(elapsed "$floor" "$list")
+    s=$(elapsed "$sonapick" -c"$config" "$mode")
+    floors+=("$f") ours+=("$s")
+    ratios+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.4f\n", s / f }')")
+  done
+  printf 'sonapick %s: median %.2f ms, floor median %.2f ms, median ratio %.2f (%d pairs, %d files)\n' \
+    "$mode" \
+    "$(printf '%s\n' "${ours[@]}" | median | awk '{ print $1 * 1000 }')" \
+    "$(printf '%s\n' "${floors[@]}" | median | awk '{ print $1 * 1000 }')" \
+    "$(printf '%s\n' "${ratios[@]}" | median)" "$runs" "$files"
+done
