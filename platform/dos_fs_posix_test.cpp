@@ -273,6 +273,46 @@ TEST_F(PosixFileSystemTest, OpensOnlyRegularFiles) {
   EXPECT_FALSE(file->seek(-1));
 }
 
+// A pass trusts each directory's listing from its first use on, but each
+// file is taken as it is when opened: one removed, replaced by a directory
+// or a FIFO is refused (without waiting), one truncated gives the bytes it
+// has left, even while it is open; a directory renamed after its first use
+// is still read through what the pass holds of it, one removed gives
+// nothing.
+TEST_F(PosixFileSystemTest, APassTakesEachFileAsItIsWhenOpened) {
+  fs::create_directory(dir_ + "/gone");
+  std::ofstream(dir_ + "/gone/x.mod") << "x";
+  PassScope pass(files_);
+  EXPECT_EQ(contents(dir_ + "/SONG.MOD"), "SONG.MOD");
+  EXPECT_EQ(contents(dir_ + "/sub/INNER.S3M"), "sub/inner.s3m");
+  EXPECT_EQ(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles).size(), 1u);
+  for (const char* name : {"fifo.mod", "sock.mod", "dangling.mod", "sub", "subdir.mod", "nosuch"})
+    EXPECT_EQ(files_.open_read(dir_ + "/" + name), nullptr) << name;
+  EXPECT_EQ(contents(dir_ + "/LINK.MOD"), "README");
+
+  std::unique_ptr<File> open = files_.open_read(dir_ + "/noext long name");
+  ASSERT_TRUE(open);
+  fs::remove(dir_ + "/SONG.MOD");
+  fs::remove(dir_ + "/song.mod");
+  fs::create_directory(dir_ + "/song.mod");
+  fs::remove(dir_ + "/a.b.c.mod");
+  ASSERT_EQ(::mkfifo((dir_ + "/a.b.c.mod").c_str(), 0644), 0);
+  fs::resize_file(dir_ + "/README", 2);
+  fs::resize_file(dir_ + "/noext long name", 3);
+  fs::rename(dir_ + "/sub", dir_ + "/moved");
+  fs::remove_all(dir_ + "/gone");
+
+  for (const char* name : {"SONG.MOD", "song.mod", "a.b.c.mod", "gone/X.MOD"})
+    EXPECT_EQ(contents(dir_ + "/" + name), "<none>") << name;
+  EXPECT_EQ(contents(dir_ + "/README"), "RE");
+  EXPECT_EQ(contents(dir_ + "/sub/INNER.S3M"), "sub/inner.s3m");
+  EXPECT_TRUE(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles).empty());
+  char buffer[32];
+  EXPECT_EQ(open->read_at(0, buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "noe");
+  EXPECT_EQ(open->read_at(3, buffer, sizeof buffer), 0u);
+}
+
 TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
   enter_dir();
   std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
