@@ -49,25 +49,77 @@ DirectoryStamp stamp_of(const struct stat& st) {
   return {st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_size};
 }
 
+// Positions in a list of names by their text, in one flat table (open
+// addressing, linear probing): a lookup touches a slot or two and the name
+// it finds. Where texts repeat, the first position keeps the text.
+class NameIndex {
+ public:
+  void build(const std::vector<std::string>& names) {
+    size_t capacity = 16;
+    while (capacity < 2 * names.size()) capacity <<= 1;
+    slots_.assign(capacity, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      for (size_t at = hash(names[i]) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+        if (slots_[at] == 0) {
+          slots_[at] = static_cast<uint32_t>(i + 1);
+          break;
+        }
+        if (names[slots_[at] - 1] == names[i]) break;
+      }
+    }
+  }
+  // names: the list the index was built from.
+  std::optional<size_t> find(const std::vector<std::string>& names, std::string_view name) const {
+    if (slots_.empty()) return std::nullopt;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0) return std::nullopt;
+      if (names[slots_[at] - 1] == name) return slots_[at] - 1;
+    }
+  }
+
+ private:
+  // FNV-1a: names are short.
+  static size_t hash(std::string_view text) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) {
+      h ^= c;
+      h *= 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+
+  std::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot
+};
+
 struct Listing {
   DirectoryStamp stamp;
   bool trusted = false;
-  std::vector<std::string> host;    // byte order
-  std::vector<std::string> dos;     // dos[i] is the DOS name of host[i]
-  std::vector<unsigned char> type;  // type[i] is the d_type of host[i]
-  std::unordered_map<std::string, size_t> by_dos;
-  std::unordered_map<std::string, size_t> by_upper_host;  // the first in byte order
-  std::unordered_map<std::string, size_t> by_host;
+  std::vector<std::string> host;        // byte order
+  std::vector<std::string> dos;         // dos[i] is the DOS name of host[i]
+  std::vector<DosEleven> dos11;         // and dos11[i] its 11-character form
+  std::vector<std::string> upper_host;  // upper_host[i] is dos_upper(host[i])
+  std::vector<unsigned char> type;      // type[i] is the d_type of host[i]
+  NameIndex by_host, by_dos;
+  NameIndex by_upper_host;  // the first in byte order
 
+  void build_indexes() {
+    by_host.build(host);
+    by_dos.build(dos);
+    by_upper_host.build(upper_host);
+  }
+  std::optional<size_t> find_host(std::string_view name) const { return by_host.find(host, name); }
+  // The entry that a name in upper case names: its DOS name, else its host
+  // name without regard to case.
+  std::optional<size_t> find_upper(std::string_view upper) const {
+    if (std::optional<size_t> i = by_dos.find(dos, upper)) return i;
+    return by_upper_host.find(upper_host, upper);
+  }
   // The entry a component names: the exact host name, else the DOS name,
   // else the host name without regard to case.
   std::optional<size_t> find(std::string_view name) const {
-    if (auto it = by_host.find(std::string(name)); it != by_host.end()) return it->second;
-    std::string upper = dos_upper(name);
-    for (const auto* index : {&by_dos, &by_upper_host}) {
-      if (auto it = index->find(upper); it != index->end()) return it->second;
-    }
-    return std::nullopt;
+    if (std::optional<size_t> i = find_host(name)) return i;
+    return find_upper(dos_upper(name));
   }
 };
 
@@ -291,11 +343,11 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
     result->type.push_back(type);
   }
   result->dos = assign_dos_names(result->host);
-  for (size_t i = 0; i < result->host.size(); ++i) {
-    result->by_dos.emplace(result->dos[i], i);
-    result->by_upper_host.emplace(dos_upper(result->host[i]), i);
-    result->by_host.emplace(result->host[i], i);
-  }
+  result->dos11.reserve(result->dos.size());
+  for (const std::string& name : result->dos) result->dos11.push_back(dos_eleven(name));
+  result->upper_host.reserve(result->host.size());
+  for (const std::string& name : result->host) result->upper_host.push_back(dos_upper(name));
+  result->build_indexes();
   result->stamp = stamp_of(before);
   bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
   int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
@@ -326,13 +378,9 @@ PosixFileSystem::Impl::Lookup PosixFileSystem::Impl::lookup(const std::string& d
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lookup::kNoDirectory;
   std::shared_ptr<const Listing> entries = listing(dir, st);
   if (!entries) return Lookup::kAbsent;
-  std::string upper = dos_upper(name);
-  for (const auto* index : {&entries->by_dos, &entries->by_upper_host}) {
-    auto it = index->find(upper);
-    if (it != index->end()) {
-      *host_name = entries->host[it->second];
-      return Lookup::kFound;
-    }
+  if (std::optional<size_t> i = entries->find_upper(dos_upper(name))) {
+    *host_name = entries->host[*i];
+    return Lookup::kFound;
   }
   return Lookup::kAbsent;
 }
@@ -499,6 +547,7 @@ std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
 }
 
 std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
+  impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
   if (!host) return nullptr;
   std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
@@ -507,6 +556,7 @@ std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
 }
 
 TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+  impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
   if (!host) return TrashResult::kFailed;
   const TrashResult result = MoveToTrash(*host, std::string(trash_dir));
@@ -542,8 +592,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
         impl_->listing(where.dir.empty() ? "." : std::string(where.dir));
     std::string dos = dos_upper(where.name);
     if (entries) {
-      auto it = entries->by_host.find(std::string(where.name));
-      if (it != entries->by_host.end()) dos = entries->dos[it->second];
+      if (std::optional<size_t> i = entries->find_host(where.name)) dos = entries->dos[*i];
     }
     visit(dos);
     return;
@@ -560,8 +609,9 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
       if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
       return;
     }
+    const DosEleven mask = dos_eleven(split.name);
     for (size_t i = 0; i < entries.host.size(); ++i) {
-      if (!dos_match(split.name, entries.dos[i])) continue;
+      if (!dos_match(mask, entries.dos11[i])) continue;
       if (!counts_for(dir.host, dir.fd, entries.host[i], kind)) continue;
       if (!visit(entries.dos[i])) return;
     }
@@ -580,15 +630,15 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
       return;
     std::shared_ptr<const Listing> entries = impl_->listing(dir);
     if (!entries) return;
-    auto it = entries->by_host.find(host_name);
-    if (it != entries->by_host.end() && counts_for(dir, -1, host_name, kind))
-      visit(entries->dos[it->second]);
+    std::optional<size_t> i = entries->find_host(host_name);
+    if (i && counts_for(dir, -1, host_name, kind)) visit(entries->dos[*i]);
     return;
   }
   std::shared_ptr<const Listing> entries = impl_->listing(dir);
   if (!entries) return;
+  const DosEleven mask = dos_eleven(split.name);
   for (size_t i = 0; i < entries->host.size(); ++i) {
-    if (!dos_match(split.name, entries->dos[i])) continue;
+    if (!dos_match(mask, entries->dos11[i])) continue;
     if (!counts_for(dir, -1, entries->host[i], kind)) continue;
     if (!visit(entries->dos[i])) return;
   }

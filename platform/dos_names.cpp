@@ -154,9 +154,15 @@ bool is_valid_83(std::string_view name) {
   return true;
 }
 
+DosEleven dos_eleven(std::string_view text) {
+  return eleven(text);
+}
+
 bool dos_match(std::string_view pattern, std::string_view name) {
-  auto p = eleven(pattern);
-  auto n = eleven(name);
+  return dos_match(eleven(pattern), eleven(name));
+}
+
+bool dos_match(const DosEleven& p, const DosEleven& n) {
   for (size_t i = 0; i < 11; ++i) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }

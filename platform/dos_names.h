@@ -11,6 +11,7 @@
 // longer tails with a shorter prefix, at last a plain counter).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ bool is_dos_name_char(unsigned char c);
 // case does not matter. So "*.MOD" matches "song.mod", "*.*" everything and
 // "*" only names without an extension.
 bool dos_match(std::string_view pattern, std::string_view name);
+// The same on the 11-character forms, for matching many names against one
+// pattern without forming each again.
+using DosEleven = std::array<unsigned char, 11>;
+DosEleven dos_eleven(std::string_view text);
+bool dos_match(const DosEleven& pattern, const DosEleven& name);
 
 // Splits "DIR/MASK" at its last "/": {"DIR", "MASK"}; without a "/" the
 // directory is empty (the current one). "/MASK" gives {"/", "MASK"}.

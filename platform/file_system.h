@@ -122,7 +122,8 @@ class FileSystem {
   // and list each directory once and trust what it found until the pass
   // ends: a file added, renamed or removed during the pass is then seen as
   // it was when its directory was first used (a removed file cannot be
-  // opened). create(), remove() and change_directory() end that trust.
+  // opened). create(), create_new(), remove(), move_to_trash() and
+  // change_directory() end that trust.
   virtual void begin_pass() {}
   virtual void end_pass() {}
 };
