@@ -313,6 +313,36 @@ TEST_F(PosixFileSystemTest, APassTakesEachFileAsItIsWhenOpened) {
   EXPECT_EQ(open->read_at(3, buffer, sizeof buffer), 0u);
 }
 
+// A directory that keeps changing while a pass goes through it (a file
+// added before each open) is still read once for the pass, however many of
+// its files are opened and searched for: outside a pass each use of it
+// reads it again.
+TEST_F(PosixFileSystemTest, APassReadsAChangingDirectoryOnce) {
+  fs::create_directory(dir_ + "/busy");
+  for (int i = 0; i < 20; ++i) std::ofstream(dir_ + "/busy/f" + std::to_string(i) + ".mod") << i;
+  int added = 0;
+  auto change = [&] { std::ofstream(dir_ + "/busy/new" + std::to_string(added++) + ".tmp"); };
+  {
+    PassScope pass(files_);
+    const int64_t start = files_.directory_reads();
+    EXPECT_EQ(list(dir_ + "/busy/*.MOD", SearchKind::kPlainFiles).size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+      change();
+      EXPECT_EQ(contents(dir_ + "/busy/F" + std::to_string(i) + ".MOD"), std::to_string(i));
+      change();
+      EXPECT_EQ(list(dir_ + "/busy/F" + std::to_string(i) + ".MOD", SearchKind::kPlainFiles),
+                std::vector<std::string>{"F" + std::to_string(i) + ".MOD"});
+    }
+    EXPECT_EQ(files_.directory_reads() - start, 1);
+  }
+  const int64_t start = files_.directory_reads();
+  for (int i = 0; i < 3; ++i) {
+    change();
+    EXPECT_EQ(contents(dir_ + "/busy/F" + std::to_string(i) + ".MOD"), std::to_string(i));
+  }
+  EXPECT_EQ(files_.directory_reads() - start, 3);
+}
+
 TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
   enter_dir();
   std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
