@@ -60,8 +60,12 @@ Collection& Files() {
   return collection;
 }
 
+// As the program runs it: the spinner and Esc before each file, Esc at
+// intervals while one is read.
 PassResult Pass(Collection& c) {
-  return ReadFileInformation(c.catalogue, c.dirs, c.fs, PassProgressOnConsole);
+  EscCheck esc;
+  return ReadFileInformation(c.catalogue, c.dirs, c.fs, PassProgressOnConsole,
+                             [&esc] { return esc(std::chrono::steady_clock::now()); });
 }
 
 // Open, length, one 2048-byte read, close, by host path, through libc.

@@ -14,9 +14,10 @@ uint16_t SizeInKB(int64_t length) {
   return length < 0 ? 0 : static_cast<uint16_t>(length / 1024);
 }
 
-// An open file whose reads first ask the caller whether to go on. Once told
-// to stop it reads nothing more, so that the reader at work runs out of
-// bytes and ends at once.
+// An open file whose reads first ask the caller whether to go on, all but
+// the first (the header's, which follows the check before each file at
+// once). Once told to stop it reads nothing more, so that the reader at work
+// runs out of bytes and ends at once.
 class StoppableFile : public File {
  public:
   StoppableFile(File& file, const PassCheck& keep_going) : file_(file), keep_going_(keep_going) {}
@@ -36,12 +37,17 @@ class StoppableFile : public File {
 
  private:
   bool go_on() {
-    if (!stopped_ && !keep_going_()) stopped_ = true;
+    if (first_) {
+      first_ = false;
+    } else if (!stopped_ && !keep_going_()) {
+      stopped_ = true;
+    }
     return !stopped_;
   }
 
   File& file_;
   const PassCheck& keep_going_;
+  bool first_ = true;
   bool stopped_ = false;
 };
 

@@ -20,9 +20,9 @@ enum class PassResult : int {
 // that file. The caller owns what the user sees (the spinner) and the keys.
 using PassProgress = std::function<bool()>;
 
-// Called while a file is being read, before each of its reads (the header's
-// and the readers' own), so that a stop is seen even within a file that
-// takes long; false stops the pass. It may be called thousands of times a
+// Called while a file is being read, before each of its reads after the
+// header's (which follows the progress call at once), so that a stop is seen
+// even within a file that takes long; false stops the pass. It may be called thousands of times a
 // second: it should be cheap (check a clock before polling anything).
 using PassCheck = std::function<bool()>;
 
