@@ -273,17 +273,17 @@ struct PosixFileSystem::Impl {
   int64_t reads = 0;
   // While a pass is open: its directories, by the program's text for them.
   int passes = 0;
-  std::unordered_map<std::string, std::unique_ptr<HeldDirectory>> held;
+  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>> held;
   // The one used last, for the run of files of one directory.
   std::string last_held_key;
-  const HeldDirectory* last_held = nullptr;
+  std::shared_ptr<const HeldDirectory> last_held;
   void forget_held() {
-    last_held = nullptr;
+    last_held.reset();
     held.clear();
   }
 
   // The directory a program path names, as the open pass first found it.
-  const HeldDirectory& held_directory(std::string_view program_dir);
+  const std::shared_ptr<const HeldDirectory>& held_directory(std::string_view program_dir);
   std::unique_ptr<File> open_in_pass(std::string_view path);
   // The host path of an existing entry, found by its exact path where it
   // has one (no walk through the ancestors), and its stat() result.
@@ -429,13 +429,14 @@ std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path
   return host;
 }
 
-const HeldDirectory& PosixFileSystem::Impl::held_directory(std::string_view program_dir) {
-  if (last_held != nullptr && program_dir == last_held_key) return *last_held;
+const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_directory(
+    std::string_view program_dir) {
+  if (last_held && program_dir == last_held_key) return last_held;
   std::string key(program_dir);
   last_held_key = key;
   auto it = held.find(key);
-  if (it != held.end()) return *(last_held = it->second.get());
-  auto dir = std::make_unique<HeldDirectory>();
+  if (it != held.end()) return last_held = it->second;
+  auto dir = std::make_shared<HeldDirectory>();
   std::optional<std::string> host =
       program_dir.empty() ? std::optional<std::string>(".") : resolve(program_dir);
   struct stat st;
@@ -453,15 +454,14 @@ const HeldDirectory& PosixFileSystem::Impl::held_directory(std::string_view prog
       dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
     }
   }
-  last_held = held.emplace(std::move(key), std::move(dir)).first->second.get();
-  return *last_held;
+  return last_held = held.emplace(std::move(key), std::move(dir)).first->second;
 }
 
 std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
   if (path.find('\0') != path.npos) return nullptr;
   LastComponent split = split_last_component(path);
   if (split.name.empty() || is_dot_or_dotdot(split.name)) return nullptr;
-  const HeldDirectory& dir = held_directory(split.dir);
+  const HeldDirectory& dir = *held_directory(split.dir);
   if (!dir.exists) return nullptr;
   // A name the listing lacks is tried as given, as resolve() would.
   std::string name(split.name);
@@ -600,7 +600,9 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
   LastComponent split = split_last_component(pattern);
   if (split.name.empty()) return;
   if (impl_->passes > 0) {
-    const HeldDirectory& dir = impl_->held_directory(split.dir);
+    // Kept alive here: visit may end the pass's trust (by creating a file).
+    const std::shared_ptr<const HeldDirectory> held = impl_->held_directory(split.dir);
+    const HeldDirectory& dir = *held;
     if (!dir.entries) return;
     const Listing& entries = *dir.entries;
     if (!has_wildcard(split.name)) {

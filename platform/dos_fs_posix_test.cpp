@@ -343,6 +343,20 @@ TEST_F(PosixFileSystemTest, APassReadsAChangingDirectoryOnce) {
   EXPECT_EQ(files_.directory_reads() - start, 3);
 }
 
+// A search whose visitor writes a file (which ends the pass's trust) goes
+// on through the listing it started with.
+TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
+  PassScope pass(files_);
+  std::vector<std::string> names;
+  files_.search(dir_ + "/*.MOD", SearchKind::kPlainFiles, [&](std::string_view name) {
+    names.emplace_back(name);
+    files_.create(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
+    return true;
+  });
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(list(dir_ + "/sub/*.DAT", SearchKind::kPlainFiles).size(), 7u);
+}
+
 TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
   enter_dir();
   std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
