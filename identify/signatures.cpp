@@ -77,6 +77,8 @@ Detection DetectFormat(const HeaderBuffer& header) {
   for (const SignatureRow* row = SignatureTable; row->Format != 0; ++row) {
     uint32_t offset = row->Offset;
     uint16_t length = row->Length;
+    // The first byte alone rules out most rows, without a call.
+    if (header[offset] != static_cast<uint8_t>(row->Signature[0])) continue;
     if (std::memcmp(header.data() + offset, row->Signature, length) == 0)
       return Detection{static_cast<uint8_t>(row->Format), row->Channels, true};
   }
