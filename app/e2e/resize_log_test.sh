@@ -43,6 +43,21 @@ static void hold(const char* path) {
   }
 SHIM(open)
 SHIM(open64)
+
+/* The same for a name opened relative to a directory descriptor. */
+#define SHIM_AT(name)                                                   \
+  int name(int dir, const char* path, int flags, ...) {                 \
+    static int (*real)(int, const char*, int, ...);                     \
+    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    va_list args;                                                       \
+    va_start(args, flags);                                              \
+    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
+    va_end(args);                                                       \
+    hold(path);                                                         \
+    return real(dir, path, flags, mode);                                \
+  }
+SHIM_AT(openat)
+SHIM_AT(openat64)
 C
 "$compiler" -shared -fPIC -o "$E2E_WORK/shim.so" "$E2E_WORK/shim.c" -ldl ||
   e2e_fail "the shim does not build"
