@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   std::ofstream config(root / "sonapick.cfg");
   config << "Player " << argv[4] << "\n";
   std::set<std::string> masks;
-  for (int k = 0; k < kKinds; ++k) masks.insert(KindExtension(k));
+  for (int k = 0; k < KindCount(); ++k) masks.insert(KindExtension(k));
   for (const std::string& mask : masks) config << "Mask *." << mask << "\n";
   std::ofstream list(root / "dirs.txt");
   for (const auto& dir : CollectionDirectories(root, dirs)) {

@@ -5,15 +5,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/demo/demo_files.h"
 #include "app/prepare_catalogue.h"
 #include "app/progress.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/formats.h"
 #include "console/console.h"
 #include "identify/identify.h"
 #include "platform/dos_fs_posix.h"
@@ -47,18 +48,23 @@ struct Collection {
       fs::create_directories(dir);
       dirs.push_back(dir.string());
     }
-    std::vector<char> mod(4096, 0), s3m(1024, 0), wav(3000, 0);
-    std::memcpy(mod.data() + 1080, "M.K.", 4);
-    std::memcpy(s3m.data() + 44, "SCRM", 4);
-    std::memcpy(wav.data(), "RIFF", 4);
-    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    // A module, an S3M and a WAVE file of the demo collection, in turn.
+    const std::vector<demo::DemoFile> demo_files = demo::DemoCollection();
+    auto first = [&demo_files](FormatId format) {
+      for (const demo::DemoFile& f : demo_files)
+        if (f.format == FormatByte(format)) return f.bytes;
+      return ByteImage();
+    };
+    const ByteImage kinds[3] = {first(FormatId::Mod31), first(FormatId::S3m),
+                                first(FormatId::Wave)};
     for (int i = 0; i < kFiles; ++i) {
       const char* ext = i % 3 == 0 ? "MOD" : i % 3 == 1 ? "S3M" : "WAV";
-      const std::vector<char>& bytes = i % 3 == 0 ? mod : i % 3 == 1 ? s3m : wav;
+      const std::vector<uint8_t>& bytes = kinds[i % 3].bytes();
       char name[32];
       std::snprintf(name, sizeof name, "F%05d.%s", i, ext);
       std::ofstream(fs::path(dirs[i % kDirs]) / name, std::ios::binary)
-          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     }
   }
   ~Collection() { fs::remove_all(root); }
