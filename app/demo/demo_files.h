@@ -15,8 +15,8 @@ namespace sonapick::demo {
 // Tracker modules. `instruments` samples carry data (the first four play the
 // tune's voices) and `song_length` orders alternate the tune's two patterns.
 // Mod: a 31-instrument module with its channel tag (M.K., FLT4, FLT8, 4CHN,
-// 6CHN, 8CHN, 16HN, 32HN, ...); Mod15: the older 15-instrument form, cut
-// short by `missing_bytes`.
+// 6CHN, 8CHN, 12CH, 16HN, 32HN, ...); Mod15: the older 15-instrument form,
+// cut short by `missing_bytes`. Med: 4 tracks, its title in the expansion.
 ByteImage Mod(const std::string& title, const std::string& tag, int channels, int instruments,
               int song_length);
 ByteImage Mod15(const std::string& title, int instruments, int song_length,
@@ -32,7 +32,8 @@ ByteImage ProTrackerStudio(const std::string& title, int channels, int instrumen
                            int song_length);
 ByteImage Amf(const std::string& title, int channels, int instruments, int song_length);
 
-// Sound files with a short tone. A non-empty name becomes a NAME chunk.
+// Sound files with a short tone: a non-empty name becomes a chunk of its
+// own ("name" in WAVE, NAME in 8SVX), the VOC text a text block.
 ByteImage Wave(int channels, int rate, int bits, const std::string& name);
 ByteImage Svx(const std::string& name, int rate);
 ByteImage Voc(int rate, const std::string& text);
