@@ -15,13 +15,16 @@ inline constexpr char PlayFileName[] = "SNPKPLAY.BAT";
 
 // Runs a play file ("$1") with /bin/sh: its "@echo off" line means nothing
 // to the shell and is skipped; everything else runs as written, with the
-// terminal as every player's input and output. Told to end (SIGTERM,
+// terminal as every player's input and output; the shell's own commands
+// only, so that a PATH without the usual tools still plays. Told to end (SIGTERM,
 // SIGHUP), the shell waits for the player, which is told too, and ends the
 // play list.
 inline constexpr char RunPlayFileScript[] =
     "trap 'exit 143' TERM\n"
     "trap 'exit 129' HUP\n"
-    "script=$(cat -- \"$1\") || exit\n"
+    "script=\n"
+    "while IFS= read -r line || [ -n \"$line\" ]; do script=\"$script$line\n"
+    "\"; done <\"$1\" || exit\n"
     "eval \"${script#@echo off}\"\n";
 
 struct PlayLine {

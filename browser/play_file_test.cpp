@@ -72,9 +72,11 @@ TEST(PlayFileRun, HostileNamesReachThePlayerUnchanged) {
   }
   const std::filesystem::path errors = dir / "stderr";
   PosixProcessRunner runner;
-  const int result =
-      runner.run("/bin/sh", {"sh", "-c", "exec 2>'" + errors.string() + "'\n" + RunPlayFileScript,
-                             "sh", play_file.string()});
+  const int result = runner.run(
+      "/bin/sh", {"sh", "-c",
+                  // No PATH: the play file needs nothing but the shell.
+                  "PATH=/nonexistent\nexec 2>'" + errors.string() + "'\n" + RunPlayFileScript, "sh",
+                  play_file.string()});
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadAll(out), want);
   EXPECT_EQ(ReadAll(errors), "");
