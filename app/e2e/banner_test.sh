@@ -42,8 +42,5 @@ done
 e2e_type "echo o""k"
 e2e_wait_for "ok" || e2e_fail "typing after the program does not work"
 grep -qx "ok" <<<"$(e2e_screen)" || e2e_fail "echo ok did not print ok on its own line"
-e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY: /'; echo"
-e2e_wait_for "STTY: " || e2e_fail "stty gave nothing"
-stty_line=$(e2e_screen | grep '^STTY: ')
-[ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "terminal modes not restored: $stty_line"
+e2e_expect_sane_terminal
 echo "PASS"

@@ -137,10 +137,7 @@ code=$(e2e_screen | sed -n 's/^FG=//p')
 [ "$code" = 0 ] || e2e_fail "exit code $code"
 e2e_expect_screen
 grep -q "Checking File Count\|Creating Data File" <<<"$(e2e_history)" || e2e_fail "the log is gone"
-e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY: /'; echo"
-e2e_wait_for "STTY: " || e2e_fail "stty gave nothing"
-stty_line=$(e2e_screen | grep '^STTY: ')
-[ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "terminal modes not restored: $stty_line"
+e2e_expect_sane_terminal
 # SIGTERM while a player runs: the player is told too and waited for, then
 # the program ends by the signal with the terminal sane.
 cat >"$W/slow" <<SCRIPT
@@ -160,8 +157,5 @@ e2e_wait_for "TERM=" || e2e_fail "the program did not end on SIGTERM"
 [ "$(e2e_screen | sed -n 's/^TERM=//p')" = 143 ] || e2e_fail "want the end by SIGTERM (143)"
 [ -e "$W/slow-told" ] || e2e_fail "the player was not told"
 ! kill -0 "$(cat "$W/slow-pid")" 2>/dev/null || e2e_fail "the player was left running"
-e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY2: /'; echo"
-e2e_wait_for "STTY2: " || e2e_fail "stty gave nothing"
-stty_line=$(e2e_screen | grep '^STTY2: ')
-[ "${stty_line% }" = "STTY2: echo icanon" ] || e2e_fail "terminal modes not restored: $stty_line"
+e2e_expect_sane_terminal "after SIGTERM: "
 echo "PASS"

@@ -199,6 +199,34 @@ e2e_expect_colour() {
   params=$(e2e_sgr_between "$1" "$2")
   grep -qx -- "$3" <<<"$params" || e2e_fail "\"$2\" is not in colour $3: [$params]"
 }
+# e2e_expect_sane_terminal [WHAT]: the terminal is in its normal state: echo
+# and canonical input on, as stty reports them.
+E2E_STTY_RUNS=0
+e2e_expect_sane_terminal() {
+  local mark line
+  E2E_STTY_RUNS=$((E2E_STTY_RUNS + 1))
+  mark="STTY$E2E_STTY_RUNS"
+  e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/$mark: /'; echo"
+  # The command line holds the mark too: wait for the line that starts so.
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    line=$(e2e_screen | grep "^$mark: " || true)
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  [ "${line% }" = "$mark: echo icanon" ] || e2e_fail "${1:-}terminal modes not restored: $line"
+}
+
+# e2e_mod_files DIR NAME...: small files with a 31-instrument MOD's tag.
+e2e_mod_files() {
+  local dir=$1 name
+  shift
+  mkdir -p "$dir"
+  for name in "$@"; do
+    head -c 2048 /dev/zero >"$dir/$name"
+    printf 'M.K.' | dd of="$dir/$name" bs=1 seek=1080 conv=notrunc status=none
+  done
+}
+
 e2e_fail() {
   echo "FAIL: $*"
   echo "----- screen -----"

@@ -62,11 +62,7 @@ C
 "$compiler" -shared -fPIC -o "$E2E_WORK/shim.so" "$E2E_WORK/shim.c" -ldl ||
   e2e_fail "the shim does not build"
 
-mkdir -p "$E2E_WORK/mods"
-for name in ALPHA.MOD BETA.MOD SLOW.MOD ZETA.MOD; do
-  head -c 2048 /dev/zero >"$E2E_WORK/mods/$name"
-  printf 'M.K.' | dd of="$E2E_WORK/mods/$name" bs=1 seek=1080 conv=notrunc status=none
-done
+e2e_mod_files "$E2E_WORK/mods" ALPHA.MOD BETA.MOD SLOW.MOD ZETA.MOD
 printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' \
   "$E2E_WORK" "$E2E_WORK" >"$E2E_WORK/cat.cfg"
 e2e_type "cd '$E2E_WORK'"

@@ -19,11 +19,7 @@ done
 
 for type in linux vt100; do
   E2E_TERM=$type e2e_start 80 25
-  mkdir -p "$E2E_WORK/mods"
-  for name in ONE.MOD TWO.MOD; do
-    head -c 2048 /dev/zero >"$E2E_WORK/mods/$name"
-    printf 'M.K.' | dd of="$E2E_WORK/mods/$name" bs=1 seek=1080 conv=notrunc status=none
-  done
+  e2e_mod_files "$E2E_WORK/mods" ONE.MOD TWO.MOD
   printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' \
     "$E2E_WORK" "$E2E_WORK" >"$E2E_WORK/cat.cfg"
   e2e_type "cd '$E2E_WORK'"
@@ -41,14 +37,7 @@ for type in linux vt100; do
   grep -A1 -xF "Sorting File Information..." <<<"$E2E_SCREEN" | tail -n 1 | grep -q '^RUN' ||
     e2e_fail "$type: the shell does not continue below the log"
 
-  e2e_type "stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon)' | sort | tr '\n' ' ' | sed 's/^/STTY: /'; echo"
-  # The command line holds "STTY: " too: wait for the line that starts so.
-  for _ in $(seq 100); do
-    stty_line=$(e2e_screen | grep '^STTY: ' || true)
-    [ -n "$stty_line" ] && break
-    sleep 0.1
-  done
-  [ "${stty_line% }" = "STTY: echo icanon" ] || e2e_fail "$type: terminal modes not restored: $stty_line"
+  e2e_expect_sane_terminal "$type: "
   if [ "$type" = linux ]; then
     # The C locale: no UTF-8 goes out; the bar down the left is drawn with
     # the terminal's line drawing (which tmux keeps as the VT100 letter in
