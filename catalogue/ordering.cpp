@@ -1,7 +1,10 @@
 #include "catalogue/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace sonapick {
 namespace {
@@ -29,6 +32,21 @@ const char* ExtensionOf(const FileRecord& record) {
   return "";
 }
 
+// The bytes that CompareByExtension looks at: up to 3 of the extension,
+// then up to 8 of the name, each ending at its NUL and padded with zeros, so
+// that byte order of keys is the order of the comparison.
+using ExtensionKey = std::array<uint8_t, 11>;
+
+ExtensionKey ExtensionKeyOf(const FileRecord& record) {
+  ExtensionKey key{};
+  const char* extension = ExtensionOf(record);
+  for (size_t k = 0; k < 3 && extension[k] != '\0'; ++k)
+    key[k] = static_cast<uint8_t>(extension[k]);
+  for (size_t k = 0; k < 8 && record.FileName[k] != '\0'; ++k)
+    key[3 + k] = static_cast<uint8_t>(record.FileName[k]);
+  return key;
+}
+
 }  // namespace
 
 int16_t CompareByExtension(const Catalogue& catalogue, uint16_t a, uint16_t b) {
@@ -53,8 +71,12 @@ void SortCatalogue(Catalogue& catalogue) {
   for (uint16_t i = 0; i < count; ++i) catalogue.OrderIndex[i] = i;
   auto* first = catalogue.OrderIndex.data();
   if (catalogue.SortMode == ExtensionOrder) {
-    std::sort(first, first + count, [&catalogue](uint16_t a, uint16_t b) {
-      return CompareByExtension(catalogue, a, b) < 0;
+    // CompareByExtension's order as one byte string a record, compared
+    // with memcmp: the sort then reads no record.
+    std::vector<ExtensionKey> keys(count);
+    for (uint16_t i = 0; i < count; ++i) keys[i] = ExtensionKeyOf(*catalogue.RecordTable[i]);
+    std::sort(first, first + count, [&keys](uint16_t a, uint16_t b) {
+      return std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) < 0;
     });
   } else {
     std::sort(first, first + count, [&catalogue](uint16_t a, uint16_t b) {

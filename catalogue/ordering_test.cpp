@@ -121,6 +121,24 @@ TEST_F(Sorting, BothOrdersPermuteIndexesOnly) {
   for (uint16_t i = 0; i < c.RecordCount; ++i) EXPECT_EQ(c.RecordTable[i].get(), before[i]);
 }
 
+TEST(SortCatalogue, ExtensionOrderIsCompareByExtensionsOrder) {
+  // Names where the first eight characters run into the dot or the
+  // extension, extensions shorter or longer than three, none, bytes from
+  // 80h up, and equal keys.
+  const char* names[] = {"A.B",       "A",         "AB.MOD",   "AB.MO",       "ABCDEFGH.MOD",
+                         "ABCDEFGHI", "ABCDEFG.M", "\x80.MOD", "A\xFF.MOD",   "ZZ.\x90X",
+                         "X.MODULE",  "X.MOD",     "AB.MODX",  "ABCDEFGH.MO", "ABCDEFGHJ.MOD",
+                         ".MOD",      "..",        "A.",       "B.A"};
+  Catalogue c;
+  for (const char* name : names) c.AddRecord(0, name);
+  SortCatalogue(c);
+  for (uint16_t i = 0; i + 1 < c.RecordCount; ++i) {
+    EXPECT_LE(CompareByExtension(c, c.OrderIndex[i], c.OrderIndex[i + 1]), 0)
+        << c.Record(c.OrderIndex[i])->FileName << " before "
+        << c.Record(c.OrderIndex[i + 1])->FileName;
+  }
+}
+
 TEST_F(Sorting, BackToExtensionOrderAfterToggling) {
   SortCatalogue(c);
   std::vector<std::string> first = ListedNames(c);
