@@ -86,6 +86,27 @@ e2e_expect_no_text "    1 "  # Enter dropped the tags
 grep -q "SNPKPLAY.BAT" <<<"$(ls "$W")" || e2e_fail "the play file is not beside the player"
 head -n 1 "$W/SNPKPLAY.BAT" | grep -qx "@echo off" || e2e_fail "play file: $(head -n 2 "$W/SNPKPLAY.BAT")"
 
+# A play file that is a link to another file, or a directory, is never
+# written through: the link goes, a fresh file is made; the directory stays
+# and the play file goes to the private directory.
+printf 'precious\n' >"$W/victim"
+rm -f "$W/SNPKPLAY.BAT" "$W/played-midi"
+ln -s "$W/victim" "$W/SNPKPLAY.BAT"
+e2e_keys C-Home Enter
+e2e_wait_for_file "$W/played-midi"
+list_up "after playing through a linked play file"
+[ "$(cat "$W/victim")" = precious ] || e2e_fail "the play file was written through its link"
+[ ! -L "$W/SNPKPLAY.BAT" ] || e2e_fail "the link is still there"
+rm -f "$W/SNPKPLAY.BAT" "$W/played-midi"
+mkdir "$W/SNPKPLAY.BAT"
+e2e_keys Enter
+e2e_wait_for_file "$W/played-midi"
+list_up "after playing with a directory in the play file's place"
+[ -d "$W/SNPKPLAY.BAT" ] || e2e_fail "the directory in the play file's place is gone"
+private=$(ls -d /tmp/sonapick-"$(id -u)" "${XDG_RUNTIME_DIR:-/nonexistent}"/sonapick 2>/dev/null | head -n 1)
+[ -f "$private/SNPKPLAY.BAT" ] || e2e_fail "no play file in the private directory"
+rmdir "$W/SNPKPLAY.BAT"
+
 # Alt-Enter keeps the tag; Enter plays the same list again and drops it.
 e2e_keys C-Home Space
 rm -f "$W/played-midi"
