@@ -107,28 +107,30 @@ PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env) {
   return settings;
 }
 
-std::string TrashDirectory(Environment& env) {
-  if (std::optional<std::string> data = env.get("XDG_DATA_HOME");
-      data && !data->empty() && data->front() == '/')
-    return *data + "/Trash";
-  if (std::optional<std::string> home = env.get("HOME");
-      home && !home->empty() && home->front() == '/')
-    return *home + "/.local/share/Trash";
+namespace {
+
+// A base directory of the freedesktop.org layout: $VARIABLE when it names an
+// absolute directory, else ~/HOME_DEFAULT; empty when neither does.
+std::string XdgDirectory(Environment& env, const char* variable, const char* home_default) {
+  const auto absolute = [](const std::optional<std::string>& value) {
+    return value && !value->empty() && value->front() == '/';
+  };
+  if (std::optional<std::string> set = env.get(variable); absolute(set)) return *set;
+  if (std::optional<std::string> home = env.get("HOME"); absolute(home))
+    return *home + "/" + home_default;
   return "";
 }
 
+}  // namespace
+
+std::string TrashDirectory(Environment& env) {
+  const std::string data = XdgDirectory(env, "XDG_DATA_HOME", ".local/share");
+  return data.empty() ? "" : data + "/Trash";
+}
+
 std::string ConfigHomeFile(Environment& env) {
-  std::string base;
-  if (std::optional<std::string> config = env.get("XDG_CONFIG_HOME");
-      config && !config->empty() && config->front() == '/') {
-    base = *config;
-  } else if (std::optional<std::string> home = env.get("HOME");
-             home && !home->empty() && home->front() == '/') {
-    base = *home + "/.config";
-  } else {
-    return "";
-  }
-  return base + "/sonapick/sonapick.cfg";
+  const std::string config = XdgDirectory(env, "XDG_CONFIG_HOME", ".config");
+  return config.empty() ? "" : config + "/sonapick/sonapick.cfg";
 }
 
 std::vector<std::string> ChooseExistingConfigFile(StartupState& state, FileSystem& fs,

@@ -17,11 +17,11 @@
 namespace sonapick {
 namespace {
 
-// A file's program path in a directory; the root, stored as the empty text,
-// is "/".
+// A file's program path in a directory: "DIR/NAME". The root, stored as the
+// empty text, gives "/NAME"; a directory that keeps its "/" (the root as a
+// player's directory) gets no second one.
 std::string JoinDir(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return "/" + std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
+  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
   return dir + "/" + std::string(name);
 }
 
@@ -132,9 +132,9 @@ void Browser::ReadScreenSize(int position) {
   screen_.consoleinit();
   const int cols = console_.info().cols;
   const int rows = console_.info().rows;
-  const BrowserView before = view_;
+  std::string search = std::move(view_.SearchText);
   view_ = MakeBrowserView(cols, rows, catalogue_.RecordCount);
-  view_.SearchText = before.SearchText;
+  view_.SearchText = std::move(search);
   view_.redraw = true;
   if (ListFits(cols, rows)) KeepCursorEntry(view_, position, catalogue_.RecordCount);
 }

@@ -147,7 +147,6 @@ void ListScreen::DrawFrame() {
   // The box: double lines, with T-pieces where the columns part.
   std::string top(static_cast<size_t>(width), '\xCD');
   std::string bottom(static_cast<size_t>(width), '\xCD');
-  std::string inner(static_cast<size_t>(width), ' ');
   top.front() = '\xC9';
   top.back() = '\xBB';
   bottom.front() = '\xC8';
