@@ -15,6 +15,15 @@ extern char ProgressSpinner[3];
 // / - \ | and back to /.
 void PrintProgressSpinner();
 
+// The spinner steps once a file, thousands of times a second: the terminal
+// is sent the console's state at most once a frame, which the eye cannot
+// tell from every step and which spares a write (or, without a terminal, a
+// copy of the screen) a file.
+using SpinnerClock = std::chrono::steady_clock;
+constexpr SpinnerClock::duration kSpinnerFrame = std::chrono::milliseconds(16);
+// True, once a frame, when the terminal is to be brought up to date.
+bool SpinnerFrameDue(SpinnerClock::time_point now);
+
 // The identification pass's progress on the console, before each file:
 // false when the user pressed Esc (any other waiting key is dropped),
 // otherwise one spinner step and true.

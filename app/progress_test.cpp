@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/test_screen.h"
@@ -54,6 +55,31 @@ TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
   PrintProgressSpinner();
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(PassProgressOnConsole());
   EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
+}
+
+// Every step reaches the console, but the terminal is sent at most one a
+// frame.
+TEST_F(PassProgress, TheTerminalSeesAtMostOneSpinnerStepAFrame) {
+  const SpinnerClock::time_point start = SpinnerClock::now();
+  const int shows_before = screen.show_count;
+  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(PassProgressOnConsole());
+  const SpinnerClock::duration elapsed = SpinnerClock::now() - start;
+  EXPECT_LE(screen.show_count - shows_before, 1 + elapsed / kSpinnerFrame);
+  EXPECT_EQ(tap.size(), 4000u);
+  // The next message shows the console as it is.
+  cputs("x");
+  EXPECT_EQ(screen.shown, std::vector<Cell>(console_.console.cells(),
+                                            console_.console.cells() + screen.shown.size()));
+}
+
+TEST(SpinnerFrame, IsDueOnceAFrame) {
+  const SpinnerClock::time_point t0 = SpinnerClock::now() + std::chrono::hours(1);
+  EXPECT_TRUE(SpinnerFrameDue(t0));
+  EXPECT_FALSE(SpinnerFrameDue(t0));
+  EXPECT_FALSE(SpinnerFrameDue(t0 + kSpinnerFrame - std::chrono::nanoseconds(1)));
+  EXPECT_TRUE(SpinnerFrameDue(t0 + kSpinnerFrame));
+  EXPECT_TRUE(SpinnerFrameDue(t0));  // the clock went back
+  static_assert(kSpinnerFrame <= std::chrono::milliseconds(40));
 }
 
 // While a file is read the keyboard is asked at the first check and then
