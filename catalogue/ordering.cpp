@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace sonapick {
@@ -33,17 +32,30 @@ const char* ExtensionOf(const FileRecord& record) {
 }
 
 // The bytes that CompareByExtension looks at: up to 3 of the extension,
-// then up to 8 of the name, each ending at its NUL and padded with zeros, so
-// that byte order of keys is the order of the comparison.
-using ExtensionKey = std::array<uint8_t, 11>;
+// then up to 8 of the name, each ending at its NUL and padded with zeros, as
+// one big-endian number (the extension's bytes and the name's first five
+// high, the name's last three low), so that the order of keys is the order
+// of the comparison. The record's index travels with its key.
+struct ExtensionKey {
+  uint64_t high = 0;
+  uint32_t low = 0;
+  uint16_t record = 0;
+  bool operator<(const ExtensionKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
 
-ExtensionKey ExtensionKeyOf(const FileRecord& record) {
-  ExtensionKey key{};
+ExtensionKey ExtensionKeyOf(const FileRecord& record, uint16_t index) {
+  std::array<uint8_t, 11> bytes{};
   const char* extension = ExtensionOf(record);
   for (size_t k = 0; k < 3 && extension[k] != '\0'; ++k)
-    key[k] = static_cast<uint8_t>(extension[k]);
+    bytes[k] = static_cast<uint8_t>(extension[k]);
   for (size_t k = 0; k < 8 && record.FileName[k] != '\0'; ++k)
-    key[3 + k] = static_cast<uint8_t>(record.FileName[k]);
+    bytes[3 + k] = static_cast<uint8_t>(record.FileName[k]);
+  ExtensionKey key;
+  for (size_t k = 0; k < 8; ++k) key.high = key.high << 8 | bytes[k];
+  for (size_t k = 8; k < 11; ++k) key.low = key.low << 8 | bytes[k];
+  key.record = index;
   return key;
 }
 
@@ -71,13 +83,12 @@ void SortCatalogue(Catalogue& catalogue) {
   for (uint16_t i = 0; i < count; ++i) catalogue.OrderIndex[i] = i;
   auto* first = catalogue.OrderIndex.data();
   if (catalogue.SortMode == ExtensionOrder) {
-    // CompareByExtension's order as one byte string a record, compared
-    // with memcmp: the sort then reads no record.
+    // CompareByExtension's order as one number a record: the sort then
+    // reads no record, and moves keys rather than indexes into them.
     std::vector<ExtensionKey> keys(count);
-    for (uint16_t i = 0; i < count; ++i) keys[i] = ExtensionKeyOf(*catalogue.RecordTable[i]);
-    std::sort(first, first + count, [&keys](uint16_t a, uint16_t b) {
-      return std::memcmp(keys[a].data(), keys[b].data(), keys[a].size()) < 0;
-    });
+    for (uint16_t i = 0; i < count; ++i) keys[i] = ExtensionKeyOf(*catalogue.RecordTable[i], i);
+    std::sort(keys.begin(), keys.end());
+    for (uint16_t i = 0; i < count; ++i) first[i] = keys[i].record;
   } else {
     std::sort(first, first + count, [&catalogue](uint16_t a, uint16_t b) {
       return CompareByDescription(catalogue, a, b) < 0;
