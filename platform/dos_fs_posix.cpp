@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/name_index.h"
 #include "platform/own_files_posix.h"
 
 extern char** environ;
@@ -49,71 +51,27 @@ DirectoryStamp stamp_of(const struct stat& st) {
   return {st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_size};
 }
 
-// Positions in a list of names by their text, in one flat table (open
-// addressing, linear probing): a lookup touches a slot or two and the name
-// it finds. Where texts repeat, the first position keeps the text.
-class NameIndex {
+class Listing {
  public:
-  void build(const std::vector<std::string>& names) {
-    size_t capacity = 16;
-    while (capacity < 2 * names.size()) capacity <<= 1;
-    slots_.assign(capacity, 0);
-    for (size_t i = 0; i < names.size(); ++i) {
-      for (size_t at = hash(names[i]) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-        if (slots_[at] == 0) {
-          slots_[at] = static_cast<uint32_t>(i + 1);
-          break;
-        }
-        if (names[slots_[at] - 1] == names[i]) break;
-      }
-    }
-  }
-  // names: the list the index was built from.
-  std::optional<size_t> find(const std::vector<std::string>& names, std::string_view name) const {
-    if (slots_.empty()) return std::nullopt;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == 0) return std::nullopt;
-      if (names[slots_[at] - 1] == name) return slots_[at] - 1;
-    }
-  }
-
- private:
-  // FNV-1a: names are short.
-  static size_t hash(std::string_view text) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : text) {
-      h ^= c;
-      h *= 0x100000001b3ULL;
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-
-  std::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot
-};
-
-struct Listing {
   DirectoryStamp stamp;
   bool trusted = false;
-  std::vector<std::string> host;        // byte order
-  std::vector<std::string> dos;         // dos[i] is the DOS name of host[i]
-  std::vector<DosEleven> dos11;         // and dos11[i] its 11-character form
-  std::vector<std::string> upper_host;  // upper_host[i] is dos_upper(host[i])
-  std::vector<unsigned char> type;      // type[i] is the d_type of host[i]
-  NameIndex by_host, by_dos;
-  NameIndex by_upper_host;  // the first in byte order
+  std::vector<std::string> host;    // byte order
+  std::vector<std::string> dos;     // dos[i] is the DOS name of host[i]
+  std::vector<DosEleven> dos11;     // and dos11[i] its 11-character form
+  std::vector<unsigned char> type;  // type[i] is the d_type of host[i]
 
-  void build_indexes() {
-    by_host.build(host);
-    by_dos.build(dos);
-    by_upper_host.build(upper_host);
+  std::optional<size_t> find_host(std::string_view name) const {
+    return indexed(by_host_, host).find(host, name);
   }
-  std::optional<size_t> find_host(std::string_view name) const { return by_host.find(host, name); }
   // The entry that a name in upper case names: its DOS name, else its host
-  // name without regard to case.
+  // name without regard to case (the first in byte order).
   std::optional<size_t> find_upper(std::string_view upper) const {
-    if (std::optional<size_t> i = by_dos.find(dos, upper)) return i;
-    return by_upper_host.find(upper_host, upper);
+    if (std::optional<size_t> i = indexed(by_dos_, dos).find(dos, upper)) return i;
+    if (upper_host_.empty()) {
+      upper_host_.reserve(host.size());
+      for (const std::string& name : host) upper_host_.push_back(dos_upper(name));
+    }
+    return indexed(by_upper_host_, upper_host_).find(upper_host_, upper);
   }
   // The entry a component names: the exact host name, else the DOS name,
   // else the host name without regard to case.
@@ -121,6 +79,17 @@ struct Listing {
     if (std::optional<size_t> i = find_host(name)) return i;
     return find_upper(dos_upper(name));
   }
+
+ private:
+  // Each built at its first use: a search by wildcards needs none of them,
+  // a pass mostly finds host names, few lookups get past the DOS names.
+  static const NameIndex& indexed(std::optional<NameIndex>& index,
+                                  const std::vector<std::string>& names) {
+    if (!index) index.emplace().build(names);
+    return *index;
+  }
+  mutable std::optional<NameIndex> by_host_, by_dos_, by_upper_host_;
+  mutable std::vector<std::string> upper_host_;  // upper_host_[i] is dos_upper(host[i])
 };
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -244,6 +213,12 @@ std::string normalized(std::string_view path) {
   return out;
 }
 
+// For looking up a text key by a string_view without making a string of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // Directory descriptors held by one pass at most; the directories beyond
 // are looked into by path.
 constexpr size_t kMaxHeldDescriptors = 64;
@@ -273,7 +248,8 @@ struct PosixFileSystem::Impl {
   int64_t reads = 0;
   // While a pass is open: its directories, by the program's text for them.
   int passes = 0;
-  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>> held;
+  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>, TextHash, std::equal_to<>>
+      held;
   // The one used last, for the run of files of one directory.
   std::string last_held_key;
   std::shared_ptr<const HeldDirectory> last_held;
@@ -345,9 +321,6 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
   result->dos = assign_dos_names(result->host);
   result->dos11.reserve(result->dos.size());
   for (const std::string& name : result->dos) result->dos11.push_back(dos_eleven(name));
-  result->upper_host.reserve(result->host.size());
-  for (const std::string& name : result->host) result->upper_host.push_back(dos_upper(name));
-  result->build_indexes();
   result->stamp = stamp_of(before);
   bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
   int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
@@ -432,9 +405,8 @@ std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path
 const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_directory(
     std::string_view program_dir) {
   if (last_held && program_dir == last_held_key) return last_held;
-  std::string key(program_dir);
-  last_held_key = key;
-  auto it = held.find(key);
+  last_held_key.assign(program_dir);
+  auto it = held.find(program_dir);
   if (it != held.end()) return last_held = it->second;
   auto dir = std::make_shared<HeldDirectory>();
   std::optional<std::string> host =
@@ -454,7 +426,7 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
       dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
     }
   }
-  return last_held = held.emplace(std::move(key), std::move(dir)).first->second;
+  return last_held = held.emplace(std::string(program_dir), std::move(dir)).first->second;
 }
 
 std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
@@ -611,9 +583,9 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
       if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
       return;
     }
-    const DosEleven mask = dos_eleven(split.name);
+    const DosPattern mask(dos_eleven(split.name));
     for (size_t i = 0; i < entries.host.size(); ++i) {
-      if (!dos_match(mask, entries.dos11[i])) continue;
+      if (!mask.matches(entries.dos11[i])) continue;
       if (!counts_for(dir.host, dir.fd, entries.host[i], kind)) continue;
       if (!visit(entries.dos[i])) return;
     }
@@ -638,9 +610,9 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
   }
   std::shared_ptr<const Listing> entries = impl_->listing(dir);
   if (!entries) return;
-  const DosEleven mask = dos_eleven(split.name);
+  const DosPattern mask(dos_eleven(split.name));
   for (size_t i = 0; i < entries->host.size(); ++i) {
-    if (!dos_match(mask, entries->dos11[i])) continue;
+    if (!mask.matches(entries->dos11[i])) continue;
     if (!counts_for(dir, -1, entries->host[i], kind)) continue;
     if (!visit(entries->dos[i])) return;
   }

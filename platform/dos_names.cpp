@@ -6,7 +6,8 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
-#include <unordered_set>
+
+#include "platform/name_index.h"
 
 namespace sonapick {
 
@@ -159,32 +160,43 @@ DosEleven dos_eleven(std::string_view text) {
 }
 
 bool dos_match(std::string_view pattern, std::string_view name) {
-  return dos_match(eleven(pattern), eleven(name));
+  return DosPattern(eleven(pattern)).matches(eleven(name));
 }
 
-bool dos_match(const DosEleven& p, const DosEleven& n) {
-  for (size_t i = 0; i < 11; ++i) {
-    if (p[i] != '?' && p[i] != n[i]) return false;
+DosPattern::DosPattern(const DosEleven& pattern) {
+  DosEleven care;
+  for (size_t i = 0; i < care.size(); ++i) care[i] = pattern[i] == '?' ? 0 : 0xFF;
+  for (size_t w = 0; w < 2; ++w) {
+    value_[w] = window(pattern, 3 * w);
+    care_[w] = window(care, 3 * w);
   }
-  return true;
 }
 
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names) {
   std::vector<size_t> order(host_names.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  // std::string compares bytes as unsigned char, which is the host's byte order.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+  // std::string compares bytes as unsigned char, which is the host's byte
+  // order. A listing comes sorted already.
+  if (!std::is_sorted(host_names.begin(), host_names.end())) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+  }
 
   std::vector<std::string> result(host_names.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(host_names.size() * 2);
+  NameIndex taken;  // positions of result that hold a name
+  taken.reserve(result, result.size());
   // Valid 8.3 names first, so that no alias ever takes a name a file owns.
   for (size_t i : order) {
     if (!is_valid_83(host_names[i])) continue;
-    std::string name = dos_upper(host_names[i]);
-    if (taken.insert(name).second) result[i] = std::move(name);
+    result[i] = dos_upper(host_names[i]);
+    if (!taken.add(result, i)) result[i].clear();
   }
+  auto take = [&](size_t i, std::string candidate) {
+    if (taken.find(result, candidate)) return false;
+    result[i] = std::move(candidate);
+    taken.add(result, i);
+    return true;
+  };
   uint64_t counter = 0;
   for (size_t i : order) {
     if (!result[i].empty()) continue;
@@ -192,18 +204,11 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
     AliasParts parts = alias_parts(host);
     for (uint32_t attempt = 0;; ++attempt) {
       std::optional<std::string> candidate = alias_candidate(parts, host, attempt);
-      if (!candidate) break;
-      if (taken.insert(*candidate).second) {
-        result[i] = std::move(*candidate);
-        break;
-      }
+      if (!candidate || take(i, std::move(*candidate))) break;
     }
     // Practically never reached: 48 hashed candidates were all taken.
-    while (result[i].empty()) {
-      std::string candidate =
-          with_extension("~" + base36(counter++, kLongestTail), parts.extension);
-      if (taken.insert(candidate).second) result[i] = std::move(candidate);
-    }
+    while (result[i].empty())
+      take(i, with_extension("~" + base36(counter++, kLongestTail), parts.extension));
   }
   return result;
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +36,29 @@ bool is_dos_name_char(unsigned char c);
 // case does not matter. So "*.MOD" matches "song.mod", "*.*" everything and
 // "*" only names without an extension.
 bool dos_match(std::string_view pattern, std::string_view name);
-// The same on the 11-character forms, for matching many names against one
-// pattern without forming each again.
+// The same with the pattern made ready for matching many names, each in its
+// 11-character form: matches(name) takes a few word operations (two
+// overlapping 8-byte windows, bytes 0-7 and 3-10, each with the pattern's ?
+// masked out).
 using DosEleven = std::array<unsigned char, 11>;
 DosEleven dos_eleven(std::string_view text);
-bool dos_match(const DosEleven& pattern, const DosEleven& name);
+class DosPattern {
+ public:
+  explicit DosPattern(const DosEleven& pattern);
+  bool matches(const DosEleven& name) const {
+    return ((window(name, 0) ^ value_[0]) & care_[0]) == 0 &&
+           ((window(name, 3) ^ value_[1]) & care_[1]) == 0;
+  }
+
+ private:
+  static uint64_t window(const DosEleven& text, size_t from) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    return word;
+  }
+  uint64_t value_[2];
+  uint64_t care_[2];  // 0xFF where the pattern has a character, 0 for ?
+};
 
 // Splits "DIR/MASK" at its last "/": {"DIR", "MASK"}; without a "/" the
 // directory is empty (the current one). "/MASK" gives {"/", "MASK"}.

@@ -46,6 +46,13 @@ TEST(DosNames, WildcardsMatchTheElevenCharacterForm) {
       {"SONG.MOD", "Song.Mod", true},
       {"SONG.MOD", "SONG1.MOD", false},
       {"", "A", false},
+      // every place of both words, the bytes 3-7 they share included
+      {"SO?G*.MOD", "SOXGY.MOD", true},
+      {"???????Z.MOD", "ABCDEFGZ.MOD", true},
+      {"???????Z.MOD", "ABCDEFGY.MOD", false},
+      {"A???????.MOD", "B.MOD", false},
+      {"SONG.M?D", "SONG.MXE", false},
+      {"SONG.??D", "SONG.D", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dos_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
