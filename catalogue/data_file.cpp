@@ -84,7 +84,11 @@ std::string NewFileBeside(std::string_view data_file) {
 struct Staged {
   std::vector<std::string> dirs;
   uint16_t count = 0;
-  std::unique_ptr<std::unique_ptr<FileRecord>[]> records;
+  std::unique_ptr<FileRecord[]> records;  // the records as read, in file order
+  // Records for the positions from have_records up, where the catalogue has
+  // none to be overwritten.
+  uint16_t have_records = 0;
+  std::unique_ptr<std::unique_ptr<FileRecord>[]> more;
 };
 
 // None when the file was read into staged, else why it is refused.
@@ -106,7 +110,7 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
   int16_t record_count;
   if (!ReadInt16(file, record_count)) return kInvalid;
   if (record_count < 0 || record_count > MaxRecords) return kUnsupported;
-  staged.records.reset(new (std::nothrow) std::unique_ptr<FileRecord>[record_count]);
+  staged.records.reset(new (std::nothrow) FileRecord[record_count]{});
   if (staged.records == nullptr) return kUnsupported;
 
   // All records in one read: a full catalogue is a few hundred kilobytes.
@@ -115,21 +119,30 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
   if (stored == nullptr) return kUnsupported;
   if (!ReadExact(file, stored.get(), stored_size)) return kInvalid;
   for (int i = 0; i < record_count; ++i) {
-    std::unique_ptr<FileRecord> record(new (std::nothrow) FileRecord{});
-    if (record == nullptr) return kUnsupported;
-    std::memcpy(record.get(), stored.get() + static_cast<size_t>(i) * version.record_size,
+    FileRecord& record = staged.records[i];
+    std::memcpy(&record, stored.get() + static_cast<size_t>(i) * version.record_size,
                 version.record_size);
-    if (version.record_size <= offsetof(FileRecord, Format)) record->Format = FormatPending;
+    if (version.record_size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
     // A record that names no directory of the file, or a format without an
     // entry in the format tables, cannot be used: the file is refused and
     // the caller rebuilds the catalogue.
-    if (record->DirIndex >= dir_count) return kInvalid;
-    if (!IsFormatId(record->Format) && record->Format != FormatPending) return kInvalid;
+    if (record.DirIndex >= dir_count) return kInvalid;
+    if (!IsFormatId(record.Format) && record.Format != FormatPending) return kInvalid;
     // Texts are cut inside their fields so that they always end there.
-    record->FileName[sizeof(record->FileName) - 1] = '\0';
-    record->Description[sizeof(record->Description) - 1] = '\0';
-    if (!IsPlainName(record->FileName)) return kInvalid;
-    staged.records[i] = std::move(record);
+    record.FileName[sizeof(record.FileName) - 1] = '\0';
+    record.Description[sizeof(record.Description) - 1] = '\0';
+    if (!IsPlainName(record.FileName)) return kInvalid;
+  }
+  // The catalogue's own records are overwritten; only positions it has no
+  // record for need new ones, made now so that nothing can fail later.
+  if (record_count > staged.have_records) {
+    const int more = record_count - staged.have_records;
+    staged.more.reset(new (std::nothrow) std::unique_ptr<FileRecord>[more]);
+    if (staged.more == nullptr) return kUnsupported;
+    for (int i = 0; i < more; ++i) {
+      staged.more[i].reset(new (std::nothrow) FileRecord{});
+      if (staged.more[i] == nullptr) return kUnsupported;
+    }
   }
   staged.count = static_cast<uint16_t>(record_count);
   return DataFileProblem::None;
@@ -161,14 +174,17 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
   if (version == nullptr) return refuse(kUnsupported);
 
   Staged staged;
+  staged.have_records = catalogue.RecordCount;
   if (DataFileProblem problem = ReadBody(*file, *version, staged); problem != DataFileProblem::None)
     return refuse(problem);
 
-  catalogue.ReleaseRecords();
   for (uint16_t i = 0; i < staged.count; ++i) {
-    catalogue.RecordTable[i] = std::move(staged.records[i]);
+    std::unique_ptr<FileRecord>& slot = catalogue.RecordTable[i];
+    if (i >= staged.have_records) slot = std::move(staged.more[i - staged.have_records]);
+    *slot = staged.records[i];
     catalogue.OrderIndex[i] = i;
   }
+  for (uint16_t i = staged.count; i < staged.have_records; ++i) catalogue.RecordTable[i].reset();
   catalogue.RecordCount = staged.count;
   // Positions past the new records would otherwise keep indexes of the old
   // catalogue.

@@ -203,6 +203,30 @@ TEST_F(DataFile, FullCatalogueRoundTrips) {
   EXPECT_STREQ(c.Record(4095)->FileName, "F0.MOD");
 }
 
+// The catalogue's records are taken over for the file's: fewer leave no old
+// record behind, more are added, and each holds its record whole.
+TEST_F(DataFile, ReadingReplacesACatalogueOfAnySize) {
+  ASSERT_EQ(Read(Build({2, 1, {"/A", "/B"}, kThree})).status, kCurrent);
+  ASSERT_EQ(c.RecordCount, 3);
+  EXPECT_EQ(c.RecordTable[3], nullptr);
+  for (uint16_t i = 0; i < 3; ++i) {
+    Bytes image = RecordImage(kThree[i]);
+    EXPECT_EQ(Hex(c.Record(i), 80), Hex(image.data(), 80)) << i;
+  }
+  std::vector<StoredRecord> five = kThree;
+  five.push_back({1, "MORE.MOD", "", 1, 2, 3, 1, 4});
+  five.push_back({0, "LAST.MID", "Last", 2, 0, 0, 13, 0});
+  ASSERT_EQ(Read(Build({2, 1, {"/A", "/B"}, five})).status, kCurrent);
+  ASSERT_EQ(c.RecordCount, 5);
+  for (uint16_t i = 0; i < 5; ++i) {
+    Bytes image = RecordImage(five[i]);
+    EXPECT_EQ(Hex(c.Record(i), 80), Hex(image.data(), 80)) << i;
+  }
+  ASSERT_EQ(Read(Build({2, 1, {"/A"}, {}})).status, kCurrent);
+  EXPECT_EQ(c.RecordCount, 0);
+  EXPECT_EQ(c.RecordTable[0], nullptr);
+}
+
 TEST_F(DataFile, ReadsEveryVersionAsTheRecordTableSays) {
   struct Case {
     uint8_t major, minor;

@@ -18,13 +18,14 @@ void SetDescription(FileRecord& record, const char* text) {
 }
 
 void IdentifyOpenFile(FileRecord& record, File& file, int64_t length) {
-  HeaderBuffer header{};
+  HeaderBuffer header;  // past the bytes read, zeros
   // One read fills the header; the loop only covers a host that hands out a
   // regular file's bytes in pieces, and stops at a known length.
   size_t wanted = header.size();
   if (length >= 0) wanted = static_cast<size_t>(std::min<int64_t>(length, wanted));
   size_t got = file.read(header.data(), header.size());
   if (got < wanted) got += file.read_full(header.data() + got, wanted - got);
+  std::fill(header.begin() + got, header.end(), uint8_t{0});
   Detection detection = DetectFormat(header);
   if (detection.matched) record.Channels = detection.channels;
   record.Format = detection.format;
