@@ -303,20 +303,38 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
   }
   ++reads;
   auto result = std::make_shared<Listing>();
-  std::vector<std::pair<std::string, unsigned char>> entries;
+  std::vector<std::string> names;
+  std::vector<unsigned char> types;
   while (const dirent* entry = ::readdir(handle)) {
-    if (!is_dot_or_dotdot(entry->d_name)) entries.emplace_back(entry->d_name, entry->d_type);
+    if (is_dot_or_dotdot(entry->d_name)) continue;
+    names.emplace_back(entry->d_name);
+    types.push_back(entry->d_type);
   }
   struct stat after;
   bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
   ::closedir(handle);
 
-  std::sort(entries.begin(), entries.end());
-  result->host.reserve(entries.size());
-  result->type.reserve(entries.size());
-  for (auto& [name, type] : entries) {
-    result->host.push_back(std::move(name));
-    result->type.push_back(type);
+  // Into byte order: the first eight bytes of a name as one big-endian
+  // number decide most comparisons without reading the names.
+  struct Entry {
+    uint64_t prefix;
+    uint32_t at;
+  };
+  std::vector<Entry> order(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k)
+      prefix = prefix << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0);
+    order[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&names](const Entry& a, const Entry& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : names[a.at] < names[b.at];
+  });
+  result->host.reserve(names.size());
+  result->type.reserve(names.size());
+  for (const Entry& entry : order) {
+    result->host.push_back(std::move(names[entry.at]));
+    result->type.push_back(types[entry.at]);
   }
   result->dos = assign_dos_names(result->host);
   result->dos11.reserve(result->dos.size());
