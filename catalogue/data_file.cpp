@@ -66,6 +66,17 @@ bool IsPlainName(const char* name) {
   return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos;
 }
 
+// Whether the file at path holds exactly these bytes.
+bool HoldsExactly(FileSystem& fs, std::string_view path, const uint8_t* bytes, size_t size) {
+  std::unique_ptr<File> file = fs.open_read(path);
+  if (file == nullptr || file->length() != static_cast<int64_t>(size)) return false;
+  std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[size + 1]);
+  // One byte more is asked for, so that a file grown since its length was
+  // taken does not pass.
+  return held != nullptr && file->read_full(held.get(), size + 1) == size &&
+         std::memcmp(held.get(), bytes, size) == 0;
+}
+
 // The file a new data file is written to before it takes the data file's
 // place: beside it, so that the move stays on one file system, and hidden,
 // so that a scan of that directory never lists it.
@@ -204,6 +215,34 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   }
   if (dirs.size() > DataFileMaxDirs) return false;
 
+  // The whole file in memory: a full catalogue is a few hundred kilobytes.
+  const size_t size = DataFileHeaderSize + 2 + DataFileDirSlot * dirs.size() + 2 +
+                      static_cast<size_t>(DataFileRecordSize) * count;
+  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]{});
+  if (image == nullptr) return false;
+  std::memcpy(image.get(), DataFileMagic, sizeof(DataFileMagic));
+  image[8] = 2;
+  image[9] = 1;
+  PutInt16(image.get() + 10, static_cast<int16_t>(dirs.size()));
+  uint8_t* block = image.get() + 12;
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    size_t n = std::min(dirs[k].size(), DataFilePathStride - 1);
+    n = std::find(dirs[k].begin(), dirs[k].begin() + n, '\0') - dirs[k].begin();
+    std::memcpy(block + DataFilePathStride * k, dirs[k].data(), n);
+  }
+  uint8_t* records = block + DataFileDirSlot * dirs.size();
+  PutInt16(records, static_cast<int16_t>(count));
+  records += 2;
+  for (uint16_t i = 0; i < count; ++i) {
+    std::memcpy(records + static_cast<size_t>(DataFileRecordSize) * i,
+                catalogue.Record(catalogue.OrderIndex[i]), DataFileRecordSize);
+  }
+
+  // A data file that holds these bytes already is left as it is: writing
+  // it again would change nothing but cost the writes and the move (which
+  // some file systems make wait for the new file's blocks).
+  if (HoldsExactly(fs, data_file, image.get(), size)) return true;
+
   // Written in full to a new file first: an interrupted write (a kill, a
   // full disk) leaves the old data file as it was, and the move replaces a
   // link named as the data file instead of writing through it. A new file
@@ -212,33 +251,7 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   std::unique_ptr<File> file = fs.create_new(new_file);
   if (file == nullptr && fs.remove(new_file)) file = fs.create_new(new_file);
   if (file == nullptr) return false;
-
-  std::array<uint8_t, DataFileHeaderSize + 2 + DataFileDirSlot * DataFileMaxDirs + 2> front{};
-  std::memcpy(front.data(), DataFileMagic, sizeof(DataFileMagic));
-  front[8] = 2;
-  front[9] = 1;
-  PutInt16(front.data() + 10, static_cast<int16_t>(dirs.size()));
-  uint8_t* block = front.data() + 12;
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    size_t n = std::min(dirs[k].size(), DataFilePathStride - 1);
-    n = std::find(dirs[k].begin(), dirs[k].begin() + n, '\0') - dirs[k].begin();
-    std::memcpy(block + DataFilePathStride * k, dirs[k].data(), n);
-  }
-  uint8_t* after_block = block + DataFileDirSlot * dirs.size();
-  PutInt16(after_block, static_cast<int16_t>(count));
-  bool ok = WriteAll(*file, front.data(), after_block + 2 - front.data());
-
-  // Records in batches, so that a large catalogue takes few writes.
-  constexpr uint16_t kBatch = 64;
-  std::array<uint8_t, DataFileRecordSize * kBatch> batch;
-  for (uint16_t i = 0; i < count && ok; i += kBatch) {
-    uint16_t n = std::min<uint16_t>(kBatch, count - i);
-    for (uint16_t j = 0; j < n; ++j) {
-      const FileRecord* record = catalogue.Record(catalogue.OrderIndex[i + j]);
-      std::memcpy(batch.data() + DataFileRecordSize * j, record, DataFileRecordSize);
-    }
-    ok = WriteAll(*file, batch.data(), DataFileRecordSize * n);
-  }
+  const bool ok = WriteAll(*file, image.get(), size);
   file.reset();
   if (ok && fs.rename(new_file, data_file)) return true;
   fs.remove(new_file);

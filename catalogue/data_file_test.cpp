@@ -408,6 +408,32 @@ TEST_F(DataFile, AFailedWriteLeavesTheOldDataFileAndNoNewFile) {
   EXPECT_FALSE(fs.exists(".CAT.DAT.new"));
 }
 
+// A data file that holds the catalogue's bytes already is not written again;
+// any difference, in a byte or in the length, is.
+TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
+  Catalogue w;
+  for (const char* name : {"A.MOD", "B.MOD"}) w.AddRecord(0, name);
+  for (uint16_t i = 0; i < 2; ++i) w.OrderIndex[i] = i;
+  ASSERT_TRUE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  const MemoryFileSystem::Bytes written = fs.contents("/CFG/SONAPICK.DAT");
+  int creates = fs.creates;
+  EXPECT_TRUE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  EXPECT_EQ(fs.creates, creates);
+
+  w.Record(1)->SizeKB = 7;
+  ASSERT_TRUE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  EXPECT_EQ(fs.creates, ++creates);
+  EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), written.size());
+  EXPECT_NE(fs.contents("/CFG/SONAPICK.DAT"), written);
+
+  MemoryFileSystem::Bytes longer = fs.contents("/CFG/SONAPICK.DAT");
+  longer.push_back(0);
+  fs.add_file("/CFG/SONAPICK.DAT", longer);
+  ASSERT_TRUE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
+  EXPECT_EQ(fs.creates, ++creates);
+  EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), written.size());
+}
+
 TEST_F(DataFile, OverlongPathIsCutToFitItsSlot) {
   Catalogue w;
   ASSERT_TRUE(WriteDataFile(w, {std::string(200, 'P'), "/B"}, fs, "/CFG/SONAPICK.DAT"));
