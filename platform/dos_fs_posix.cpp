@@ -213,10 +213,19 @@ std::string normalized(std::string_view path) {
   return out;
 }
 
-// For looking up a text key by a string_view without making a string of it.
-struct TextHash {
+// Directory paths by a string_view, without making a string of it. The
+// paths of one collection share long beginnings, so the hash takes the
+// length and the last 16 bytes (an FNV-1a), and equality the rest.
+struct PathHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  size_t operator()(std::string_view path) const {
+    uint64_t h = 0xcbf29ce484222325ULL ^ path.size();
+    for (unsigned char c : path.substr(path.size() > 16 ? path.size() - 16 : 0)) {
+      h ^= c;
+      h *= 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(h);
+  }
 };
 
 // Directory descriptors held by one pass at most; the directories beyond
@@ -248,7 +257,7 @@ struct PosixFileSystem::Impl {
   int64_t reads = 0;
   // While a pass is open: its directories, by the program's text for them.
   int passes = 0;
-  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>, TextHash, std::equal_to<>>
+  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>, PathHash, std::equal_to<>>
       held;
   // The one used last, for the run of files of one directory.
   std::string last_held_key;
@@ -336,9 +345,7 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::st
     result->host.push_back(std::move(names[entry.at]));
     result->type.push_back(types[entry.at]);
   }
-  result->dos = assign_dos_names(result->host);
-  result->dos11.reserve(result->dos.size());
-  for (const std::string& name : result->dos) result->dos11.push_back(dos_eleven(name));
+  result->dos = assign_dos_names(result->host, &result->dos11);
   result->stamp = stamp_of(before);
   bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
   int64_t newest = std::max(result->stamp.modified, result->stamp.changed);

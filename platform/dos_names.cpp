@@ -7,13 +7,19 @@
 #include <numeric>
 #include <optional>
 
-#include "platform/name_index.h"
-
 namespace sonapick {
 
 namespace {
 
 constexpr char kPunctuation[] = "!#$%&'()-@^_`{}~";
+// Which bytes may stand in a DOS name: letters, digits and kPunctuation.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  for (const char* p = kPunctuation; *p != '\0'; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
 constexpr char kTailDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr uint64_t kTailBase = 36;
 // Hash values tried per tail length before the tail grows by one character.
@@ -118,6 +124,43 @@ std::optional<std::string> alias_candidate(const AliasParts& parts, std::string_
   return with_extension(std::move(base), parts.extension);
 }
 
+// The DOS names handed out so far, by their 11-character forms: a valid 8.3
+// name and its form determine each other, so two names are the same DOS
+// name exactly when their forms are equal. One flat table, at most half
+// full, of the forms as two numbers.
+class TakenNames {
+ public:
+  explicit TakenNames(size_t count) {
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity <<= 1;
+    slots_.resize(capacity);
+  }
+  // False when the name is taken already; else it is taken now.
+  bool take(const DosEleven& form) {
+    Slot key{0, 0, true};
+    std::memcpy(&key.high, form.data(), 8);
+    std::memcpy(&key.low, form.data() + 8, 3);
+    const size_t mask = slots_.size() - 1;
+    uint64_t h = (key.high ^ (uint64_t{key.low} << 40)) * 0x9E3779B97F4A7C15ULL;
+    for (size_t at = (h >> 32) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (!slot.used) {
+        slot = key;
+        return true;
+      }
+      if (slot.high == key.high && slot.low == key.low) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t high;
+    uint32_t low;
+    bool used;
+  };
+  std::vector<Slot> slots_;
+};
+
 }  // namespace
 
 std::string dos_upper(std::string_view text) {
@@ -136,23 +179,19 @@ bool dos_equal_nocase(std::string_view a, std::string_view b) {
 }
 
 bool is_dos_name_char(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && std::strchr(kPunctuation, c) != nullptr;
+  return kNameChars[c];
 }
 
 bool is_valid_83(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  if (base.empty() || base.size() > 8) return false;
-  if (dot != std::string_view::npos) {
-    std::string_view ext = name.substr(dot + 1);
-    if (ext.empty() || ext.size() > 3) return false;
-    for (unsigned char c : ext)
-      if (!is_dos_name_char(c)) return false;
-  }
-  for (unsigned char c : base)
-    if (!is_dos_name_char(c)) return false;
-  return true;
+  // 1 to 8 name characters, then nothing or a dot and 1 to 3 more.
+  size_t i = 0;
+  while (i < name.size() && i <= 8 && kNameChars[static_cast<unsigned char>(name[i])]) ++i;
+  if (i == 0 || i > 8) return false;
+  if (i == name.size()) return true;
+  if (name[i] != '.') return false;
+  const size_t ext = ++i;
+  while (i < name.size() && kNameChars[static_cast<unsigned char>(name[i])]) ++i;
+  return i == name.size() && i > ext && i - ext <= 3;
 }
 
 DosEleven dos_eleven(std::string_view text) {
@@ -172,7 +211,8 @@ DosPattern::DosPattern(const DosEleven& pattern) {
   }
 }
 
-std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names) {
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
+                                          std::vector<DosEleven>* elevens) {
   std::vector<size_t> order(host_names.size());
   std::iota(order.begin(), order.end(), size_t{0});
   // std::string compares bytes as unsigned char, which is the host's byte
@@ -183,20 +223,19 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
   }
 
   std::vector<std::string> result(host_names.size());
-  NameIndex taken;  // positions of result that hold a name
-  taken.reserve(result, result.size());
-  // Valid 8.3 names first, so that no alias ever takes a name a file owns.
-  for (size_t i : order) {
-    if (!is_valid_83(host_names[i])) continue;
-    result[i] = dos_upper(host_names[i]);
-    if (!taken.add(result, i)) result[i].clear();
-  }
-  auto take = [&](size_t i, std::string candidate) {
-    if (taken.find(result, candidate)) return false;
-    result[i] = std::move(candidate);
-    taken.add(result, i);
+  std::vector<DosEleven> forms(host_names.size());
+  TakenNames taken(host_names.size());
+  auto take = [&](size_t i, std::string name) {
+    const DosEleven form = eleven(name);
+    if (!taken.take(form)) return false;
+    result[i] = std::move(name);
+    forms[i] = form;
     return true;
   };
+  // Valid 8.3 names first, so that no alias ever takes a name a file owns.
+  for (size_t i : order) {
+    if (is_valid_83(host_names[i])) take(i, dos_upper(host_names[i]));
+  }
   uint64_t counter = 0;
   for (size_t i : order) {
     if (!result[i].empty()) continue;
@@ -210,6 +249,7 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
     while (result[i].empty())
       take(i, with_extension("~" + base36(counter++, kLongestTail), parts.extension));
   }
+  if (elevens) *elevens = std::move(forms);
   return result;
 }
 

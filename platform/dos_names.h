@@ -75,6 +75,8 @@ LastComponent split_last_component(std::string_view path);
 // alias). Every other name gets an alias; aliases are handed out in the byte
 // order of the host names. The result names are valid 8.3 names, unique
 // without regard to case.
-std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names);
+// When elevens is given, it receives each result's 11-character form.
+std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
+                                          std::vector<DosEleven>* elevens = nullptr);
 
 }  // namespace sonapick

@@ -134,12 +134,16 @@ TEST(DosNames, ManyNamesWithOnePrefixStayUniqueAndValid) {
   for (int i = 0; i < 5000; ++i) hosts.push_back("Track number " + std::to_string(i) + ".mod");
   hosts.push_back("track.mod");
   hosts.push_back("TRACK.MOD");
-  std::vector<std::string> dos = assign_dos_names(hosts);
+  std::vector<DosEleven> forms;
+  std::vector<std::string> dos = assign_dos_names(hosts, &forms);
+  ASSERT_EQ(forms.size(), dos.size());
   std::set<std::string> seen;
-  for (const std::string& name : dos) {
+  for (size_t i = 0; i < dos.size(); ++i) {
+    const std::string& name = dos[i];
     EXPECT_TRUE(is_valid_83(name)) << name;
     EXPECT_EQ(name, dos_upper(name));
     EXPECT_TRUE(seen.insert(name).second) << "duplicate " << name;
+    EXPECT_EQ(forms[i], dos_eleven(name)) << name;
   }
   // Deterministic, whatever the input order.
   std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
