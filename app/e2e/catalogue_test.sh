@@ -157,13 +157,22 @@ reuse_lines
 expect_data_file 4096
 
 # Esc during the pass: the program ends at once with exit code 0 and saves
-# nothing; the rebuild had already deleted the old data file.
-e2e_begin "'$prog' -ccat.cfg -r"
-e2e_wait_for "Creating Data File" || e2e_fail "the rebuild did not start"
+# nothing; the rebuild had already deleted the old data file. The pass is
+# held at one file until Esc has been pressed, and the next file takes long
+# enough for a lone ESC to be told from the start of a key's sequence.
+shim=$(e2e_hold_shim) || exit $?
+module "$mods/SLOW1.MOD" "slow"
+module "$mods/SLOW2.MOD" "slow"
+rm -f "$E2E_WORK/gate"
+e2e_begin "SLOW_GATE='$E2E_WORK/gate' SLOW_DELAY_MS=200 LD_PRELOAD='$shim' '$prog' -ccat.cfg -r"
+e2e_wait_for "Reading File Information" || e2e_fail "the rebuild did not reach the pass"
 e2e_keys Escape
+sleep 0.3
+touch "$E2E_WORK/gate"
 e2e_end 0
 e2e_expect_line "Program Aborted!"
 [ ! -e "$data" ] || e2e_fail "a data file was written after Esc"
+rm "$mods/SLOW1.MOD" "$mods/SLOW2.MOD"
 
 # A data file named in lower case keeps its name through a rebuild.
 printf 'DataFile own.dat\n' >>"$E2E_WORK/cat.cfg"

@@ -227,6 +227,70 @@ e2e_mod_files() {
   done
 }
 
+# e2e_hold_shim: builds an LD_PRELOAD shim under which opening a file whose
+# name holds SLOW waits until the file $SLOW_GATE exists (30 s at most), and
+# then $SLOW_DELAY_MS more milliseconds where that is set, and prints its path. Gives 77 (a skip) where no C compiler is found, 1 where
+# the shim does not build: shim=$(e2e_hold_shim) || exit $?
+e2e_hold_shim() {
+  local compiler
+  compiler=$(command -v cc || command -v gcc || command -v clang || true)
+  if [ -z "$compiler" ]; then
+    echo "SKIP: no C compiler for the shim" >&2
+    return 77
+  fi
+  cat >"$E2E_WORK/hold.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static void hold(const char* path) {
+  const char* gate = getenv("SLOW_GATE");
+  if (!gate || !strstr(path, "SLOW")) return;
+  for (int i = 0; i < 300 && access(gate, F_OK) != 0; ++i) usleep(100000);
+  const char* delay = getenv("SLOW_DELAY_MS");
+  if (delay) usleep(1000 * atoi(delay));
+}
+
+#define SHIM(name)                                                      \
+  int name(const char* path, int flags, ...) {                          \
+    static int (*real)(const char*, int, ...);                          \
+    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    va_list args;                                                       \
+    va_start(args, flags);                                              \
+    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
+    va_end(args);                                                       \
+    hold(path);                                                         \
+    return real(path, flags, mode);                                     \
+  }
+SHIM(open)
+SHIM(open64)
+
+/* The same for a name opened relative to a directory descriptor. */
+#define SHIM_AT(name)                                                   \
+  int name(int dir, const char* path, int flags, ...) {                 \
+    static int (*real)(int, const char*, int, ...);                     \
+    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    va_list args;                                                       \
+    va_start(args, flags);                                              \
+    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
+    va_end(args);                                                       \
+    hold(path);                                                         \
+    return real(dir, path, flags, mode);                                \
+  }
+SHIM_AT(openat)
+SHIM_AT(openat64)
+C
+  if ! "$compiler" -shared -fPIC -o "$E2E_WORK/hold.so" "$E2E_WORK/hold.c" -ldl; then
+    echo "FAIL: the shim does not build" >&2
+    return 1
+  fi
+  echo "$E2E_WORK/hold.so"
+}
+
 e2e_fail() {
   echo "FAIL: $*"
   echo "----- screen -----"

@@ -7,60 +7,8 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 prog=$(realpath "${1:?usage: resize_log_test.sh PROGRAM}")
-compiler=$(command -v cc || command -v gcc || command -v clang || true)
-if [ -z "$compiler" ]; then
-  echo "SKIP: no C compiler for the shim"
-  exit 77
-fi
-
 e2e_start 100 30
-cat >"$E2E_WORK/shim.c" <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
-
-/* Opening a file whose name holds SLOW waits until $SLOW_GATE exists. */
-static void hold(const char* path) {
-  const char* gate = getenv("SLOW_GATE");
-  if (!gate || !strstr(path, "SLOW")) return;
-  for (int i = 0; i < 300 && access(gate, F_OK) != 0; ++i) usleep(100000);
-}
-
-#define SHIM(name)                                                      \
-  int name(const char* path, int flags, ...) {                          \
-    static int (*real)(const char*, int, ...);                          \
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
-    va_list args;                                                       \
-    va_start(args, flags);                                              \
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
-    va_end(args);                                                       \
-    hold(path);                                                         \
-    return real(path, flags, mode);                                     \
-  }
-SHIM(open)
-SHIM(open64)
-
-/* The same for a name opened relative to a directory descriptor. */
-#define SHIM_AT(name)                                                   \
-  int name(int dir, const char* path, int flags, ...) {                 \
-    static int (*real)(int, const char*, int, ...);                     \
-    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name); \
-    va_list args;                                                       \
-    va_start(args, flags);                                              \
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0; \
-    va_end(args);                                                       \
-    hold(path);                                                         \
-    return real(dir, path, flags, mode);                                \
-  }
-SHIM_AT(openat)
-SHIM_AT(openat64)
-C
-"$compiler" -shared -fPIC -o "$E2E_WORK/shim.so" "$E2E_WORK/shim.c" -ldl ||
-  e2e_fail "the shim does not build"
+shim=$(e2e_hold_shim) || exit $?
 
 e2e_mod_files "$E2E_WORK/mods" ALPHA.MOD BETA.MOD SLOW.MOD ZETA.MOD
 printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' \
@@ -83,7 +31,7 @@ log_lines=(
 run_with_resize() {
   local cols="$1" rows="$2" later="${3:-}" in_list="${4:-}" history
   rm -f "$E2E_WORK/CAT.DAT" "$E2E_WORK/gate"
-  e2e_begin "SLOW_GATE='$E2E_WORK/gate' LD_PRELOAD='$E2E_WORK/shim.so' '$prog' -ccat.cfg"
+  e2e_begin "SLOW_GATE='$E2E_WORK/gate' LD_PRELOAD='$shim' '$prog' -ccat.cfg"
   e2e_wait_for "Reading File Information" || e2e_fail "the log did not reach the reading"
   sleep 0.3
   if [ -z "$in_list" ]; then
