@@ -121,7 +121,8 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
   int16_t record_count;
   if (!ReadInt16(file, record_count)) return kInvalid;
   if (record_count < 0 || record_count > MaxRecords) return kUnsupported;
-  staged.records.reset(new (std::nothrow) FileRecord[record_count]{});
+  // Each record is filled below: its stored bytes, then zeros.
+  staged.records.reset(new (std::nothrow) FileRecord[record_count]);
   if (staged.records == nullptr) return kUnsupported;
 
   // All records in one read: a full catalogue is a few hundred kilobytes.
@@ -133,6 +134,8 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
     FileRecord& record = staged.records[i];
     std::memcpy(&record, stored.get() + static_cast<size_t>(i) * version.record_size,
                 version.record_size);
+    std::memset(reinterpret_cast<uint8_t*>(&record) + version.record_size, 0,
+                sizeof(FileRecord) - version.record_size);
     if (version.record_size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
     // A record that names no directory of the file, or a format without an
     // entry in the format tables, cannot be used: the file is refused and

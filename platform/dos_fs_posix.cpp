@@ -461,24 +461,27 @@ std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path)
   const HeldDirectory& dir = *held_directory(split.dir);
   if (!dir.exists) return nullptr;
   // A name the listing lacks is tried as given, as resolve() would.
-  std::string name(split.name);
+  std::string given;
+  const std::string* name = nullptr;
   unsigned char type = DT_UNKNOWN;
   if (dir.entries) {
     if (std::optional<size_t> i = dir.entries->find(split.name)) {
-      name = dir.entries->host[*i];
+      name = &dir.entries->host[*i];
       type = dir.entries->type[*i];
     }
   }
+  if (name == nullptr) name = &given.assign(split.name);
   const int at = dir.fd >= 0 ? dir.fd : AT_FDCWD;
-  const std::string where = dir.fd >= 0 ? name : join(dir.host, name);
+  const std::string joined = dir.fd >= 0 ? std::string() : join(dir.host, *name);
+  const char* where = dir.fd >= 0 ? name->c_str() : joined.c_str();
   // Only what was a regular file when listed is opened at once; a link or an
   // entry of unknown type is looked at first, so that no device is opened.
   if (type != DT_REG) {
     if (type != DT_LNK && type != DT_UNKNOWN) return nullptr;
     struct stat st;
-    if (::fstatat(at, where.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (::fstatat(at, where, &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   }
-  return open_regular(at, where.c_str(), O_RDONLY);
+  return open_regular(at, where, O_RDONLY);
 }
 
 PosixFileSystem::PosixFileSystem() : impl_(std::make_unique<Impl>()) {}
