@@ -1,6 +1,5 @@
 #include "app/prepare_catalogue.h"
 
-#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -226,10 +225,7 @@ DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, F
 ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
                                const DataFileName& data) {
   Catalogue& catalogue = prepared.catalogue;
-  EscCheck esc;
-  const PassCheck while_reading = [&esc] { return esc(std::chrono::steady_clock::now()); };
-  if (ReadFileInformation(catalogue, prepared.Dirs, fs, PassProgressOnConsole, while_reading) ==
-      PassResult::Stopped) {
+  if (ReadFileInformationOnConsole(catalogue, prepared.Dirs, fs) == PassResult::Stopped) {
     cputs(kProgramAborted);
     return 0;
   }

@@ -41,16 +41,50 @@ void PrintProgressSpinner() {
   }
 }
 
-bool PassProgressOnConsole() {
-  if (pollkey() == keys::kEsc) return false;
+namespace {
+// Takes the waiting keys: false when one of them is Esc. Input that never
+// ends (a pasted flood, a file of zeros) is taken a bounded part at a time.
+bool NoEscWaiting() {
+  constexpr int kMostKeys = 64;
+  for (int taken = 0; taken < kMostKeys; ++taken) {
+    const uint16_t key = pollkey();
+    if (key == 0) break;
+    if (key == keys::kEsc) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool PassProgressOnConsole::ask(Clock::time_point now) {
+  if (asked_ && now >= *asked_ && now - *asked_ < kEvery) return true;
+  asked_ = now;
+  return NoEscWaiting();
+}
+
+bool PassProgressOnConsole::before_file(Clock::time_point now) {
+  if (!ask(now)) return false;
   PrintProgressSpinner();
   return true;
 }
 
-bool EscCheck::operator()(Clock::time_point now) {
-  if (asked_ && now - *asked_ < kEvery) return true;
-  asked_ = now;
-  return pollkey() != keys::kEsc;
+bool PassProgressOnConsole::while_reading(Clock::time_point now) {
+  return ask(now);
+}
+
+bool PassProgressOnConsole::at_end() {
+  asked_.reset();
+  return NoEscWaiting();
+}
+
+PassResult ReadFileInformationOnConsole(Catalogue& catalogue, const std::vector<std::string>& dirs,
+                                        FileSystem& fs) {
+  using Clock = PassProgressOnConsole::Clock;
+  PassProgressOnConsole progress;
+  const PassResult result = ReadFileInformation(
+      catalogue, dirs, fs, [&progress] { return progress.before_file(Clock::now()); },
+      [&progress] { return progress.while_reading(Clock::now()); });
+  if (result == PassResult::Completed && !progress.at_end()) return PassResult::Stopped;
+  return result;
 }
 
 }  // namespace sonapick

@@ -4,6 +4,12 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "identify/identify.h"
+#include "platform/file_system.h"
 
 namespace sonapick {
 
@@ -24,24 +30,34 @@ constexpr SpinnerClock::duration kSpinnerFrame = std::chrono::milliseconds(16);
 // True, once a frame, when the terminal is to be brought up to date.
 bool SpinnerFrameDue(SpinnerClock::time_point now);
 
-// The identification pass's progress on the console, before each file:
-// false when the user pressed Esc (any other waiting key is dropped),
-// otherwise one spinner step and true.
-bool PassProgressOnConsole();
-
-// Esc while a file is being read: false once the user pressed it (any other
-// waiting key is dropped). It is called before every read of the pass, so
-// the keyboard is asked only when kEvery has passed since it last was: a
-// stop is still seen within a tenth of a second.
-class EscCheck {
+// The identification pass's progress on the console, and Esc, which stops
+// it. The keyboard is asked before a file and before each read of one, but
+// only once kEvery has passed since it was last asked: a key costs a call
+// to the terminal, a file often far less. Each time every waiting key is
+// taken: Esc stops the pass, other keys are dropped. So a stop is still seen
+// within a tenth of a second, and at_end() takes what was typed after the
+// last time, so that no key typed during the pass reaches the list screen.
+class PassProgressOnConsole {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kEvery = std::chrono::milliseconds(20);
 
-  bool operator()(Clock::time_point now);
+  // Before each file: false when the user pressed Esc, otherwise one
+  // spinner step and true.
+  bool before_file(Clock::time_point now);
+  // Before each read of a file after its header: false when Esc.
+  bool while_reading(Clock::time_point now);
+  // After the last file: false when Esc was typed since the last time.
+  bool at_end();
 
  private:
+  bool ask(Clock::time_point now);
   std::optional<Clock::time_point> asked_;
 };
+
+// The identification pass as the program runs it, with this progress; an
+// Esc typed after the last file was asked for stops it too.
+PassResult ReadFileInformationOnConsole(Catalogue& catalogue, const std::vector<std::string>& dirs,
+                                        FileSystem& fs);
 
 }  // namespace sonapick

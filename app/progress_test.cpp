@@ -27,33 +27,84 @@ class PassProgress : public ::testing::Test {
   std::string tap;
 };
 
+using Clock = PassProgressOnConsole::Clock;
+const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(1);
+constexpr Clock::duration every = PassProgressOnConsole::kEvery;
+
 TEST_F(PassProgress, EscStopsAndPrintsNothing) {
   screen.keys.push_back(keys::kEsc);
-  EXPECT_FALSE(PassProgressOnConsole());
+  PassProgressOnConsole progress;
+  EXPECT_FALSE(progress.before_file(t0));
   EXPECT_EQ(tap, "");
 }
 
-// Other keys are consumed and dropped; Esc stops before its file.
-TEST_F(PassProgress, OtherKeysAreDroppedAndEscStopsBetweenFiles) {
-  screen.keys = {0x1E61, keys::kEsc};  // 'a' before the first file, Esc before the second
-  EXPECT_TRUE(PassProgressOnConsole());
-  EXPECT_FALSE(PassProgressOnConsole());
-  EXPECT_TRUE(screen.keys.empty());
-
+// Each time the keyboard is asked, every waiting key is taken: Esc stops,
+// any other key is dropped.
+TEST_F(PassProgress, EveryWaitingKeyIsTakenAndOnlyEscStops) {
+  PassProgressOnConsole progress;
   screen.keys = {0x1E61, 0x3062};
-  EXPECT_TRUE(PassProgressOnConsole());
-  EXPECT_TRUE(PassProgressOnConsole());
+  EXPECT_TRUE(progress.before_file(t0));
+  EXPECT_TRUE(screen.keys.empty());
+  screen.keys = {0x1E61, keys::kEsc, 0x3062};
+  EXPECT_FALSE(progress.before_file(t0 + every));
+}
+
+// The keyboard is asked before the first file and then once kEvery has
+// passed, before a file or before a read within one; the spinner steps at
+// every file all the same.
+TEST_F(PassProgress, TheKeyboardIsAskedAtIntervals) {
+  PassProgressOnConsole progress;
+  EXPECT_TRUE(progress.before_file(t0));
+  screen.keys = {keys::kEsc};
+  EXPECT_TRUE(progress.before_file(t0 + every / 2));
+  EXPECT_TRUE(progress.while_reading(t0 + every - std::chrono::nanoseconds(1)));
+  EXPECT_EQ(screen.keys.size(), 1u);
+  EXPECT_FALSE(progress.while_reading(t0 + every));
+  EXPECT_TRUE(screen.keys.empty());
+  EXPECT_EQ(tap, "/\b-\b");
+
+  // A clock that went back asks at once.
+  PassProgressOnConsole other;
+  EXPECT_TRUE(other.before_file(t0));
+  screen.keys = {keys::kEsc};
+  EXPECT_FALSE(other.while_reading(t0 - every / 2));
+  static_assert(PassProgressOnConsole::kEvery <= std::chrono::milliseconds(100));
+}
+
+// What was typed after the last file was asked for is taken at the end.
+TEST_F(PassProgress, TheEndTakesTheKeysTypedSince) {
+  PassProgressOnConsole progress;
+  EXPECT_TRUE(progress.before_file(t0));
+  screen.keys = {0x1E61};
+  EXPECT_TRUE(progress.at_end());
+  EXPECT_TRUE(screen.keys.empty());
+  EXPECT_TRUE(progress.before_file(t0));
+  screen.keys = {0x1E61, keys::kEsc};
+  EXPECT_FALSE(progress.at_end());
+}
+
+// Input that never ends cannot hold an ask: a bounded part is taken, the
+// rest at the next ask.
+TEST_F(PassProgress, AFloodOfKeysIsTakenInParts) {
+  PassProgressOnConsole progress;
+  screen.keys.assign(100, 0x1E61);
+  EXPECT_TRUE(progress.before_file(t0));
+  EXPECT_FALSE(screen.keys.empty());
+  EXPECT_LT(screen.keys.size(), 100u);
+  EXPECT_TRUE(progress.before_file(t0 + every));
   EXPECT_TRUE(screen.keys.empty());
 }
 
 // One spinner step per file, in place, continuing where the last pass (or
 // the scan) left it.
 TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(PassProgressOnConsole());
+  PassProgressOnConsole progress;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(progress.before_file(t0 + i * every));
   EXPECT_EQ(tap, "/\b-\b\\\b|\b/\b");
   tap.clear();
   PrintProgressSpinner();
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(PassProgressOnConsole());
+  PassProgressOnConsole next;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(next.before_file(t0));
   EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
 }
 
@@ -62,7 +113,7 @@ TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
 TEST_F(PassProgress, TheTerminalSeesAtMostOneSpinnerStepAFrame) {
   const SpinnerClock::time_point start = SpinnerClock::now();
   const int shows_before = screen.show_count;
-  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(PassProgressOnConsole());
+  for (int i = 0; i < 2000; ++i) PrintProgressSpinner();
   const SpinnerClock::duration elapsed = SpinnerClock::now() - start;
   EXPECT_LE(screen.show_count - shows_before, 1 + elapsed / kSpinnerFrame);
   EXPECT_EQ(tap.size(), 4000u);
@@ -73,33 +124,13 @@ TEST_F(PassProgress, TheTerminalSeesAtMostOneSpinnerStepAFrame) {
 }
 
 TEST(SpinnerFrame, IsDueOnceAFrame) {
-  const SpinnerClock::time_point t0 = SpinnerClock::now() + std::chrono::hours(1);
-  EXPECT_TRUE(SpinnerFrameDue(t0));
-  EXPECT_FALSE(SpinnerFrameDue(t0));
-  EXPECT_FALSE(SpinnerFrameDue(t0 + kSpinnerFrame - std::chrono::nanoseconds(1)));
-  EXPECT_TRUE(SpinnerFrameDue(t0 + kSpinnerFrame));
-  EXPECT_TRUE(SpinnerFrameDue(t0));  // the clock went back
+  const SpinnerClock::time_point at = SpinnerClock::now() + std::chrono::hours(1);
+  EXPECT_TRUE(SpinnerFrameDue(at));
+  EXPECT_FALSE(SpinnerFrameDue(at));
+  EXPECT_FALSE(SpinnerFrameDue(at + kSpinnerFrame - std::chrono::nanoseconds(1)));
+  EXPECT_TRUE(SpinnerFrameDue(at + kSpinnerFrame));
+  EXPECT_TRUE(SpinnerFrameDue(at));  // the clock went back
   static_assert(kSpinnerFrame <= std::chrono::milliseconds(40));
-}
-
-// While a file is read the keyboard is asked at the first check and then
-// once kEvery has passed, not at every read; Esc then stops, other keys are
-// dropped.
-TEST_F(PassProgress, EscWhileReadingIsAskedForAtIntervals) {
-  using Clock = EscCheck::Clock;
-  const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(1);
-  const Clock::duration every = EscCheck::kEvery;
-  EscCheck esc;
-  screen.keys = {0x1E61, keys::kEsc};
-  EXPECT_TRUE(esc(t0));  // asks: 'a', dropped
-  EXPECT_EQ(screen.keys.size(), 1u);
-  EXPECT_TRUE(esc(t0 + every / 2));  // too soon: Esc still waits
-  EXPECT_TRUE(esc(t0 + every - std::chrono::nanoseconds(1)));
-  EXPECT_EQ(screen.keys.size(), 1u);
-  EXPECT_FALSE(esc(t0 + every));
-  EXPECT_TRUE(screen.keys.empty());
-  EXPECT_EQ(tap, "");
-  static_assert(EscCheck::kEvery <= std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -63,9 +63,7 @@ Collection& Files() {
 // As the program runs it: the spinner and Esc before each file, Esc at
 // intervals while one is read.
 PassResult Pass(Collection& c) {
-  EscCheck esc;
-  return ReadFileInformation(c.catalogue, c.dirs, c.fs, PassProgressOnConsole,
-                             [&esc] { return esc(std::chrono::steady_clock::now()); });
+  return ReadFileInformationOnConsole(c.catalogue, c.dirs, c.fs);
 }
 
 // Open, length, one 2048-byte read, close, by host path, through libc.

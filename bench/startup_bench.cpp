@@ -131,7 +131,7 @@ void BM_FirstRunPassAlone(benchmark::State& state) {
            first = false)
         catalogue.AddRecord(static_cast<uint16_t>(k), name);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ReadFileInformation(catalogue, c.dirs, files, PassProgressOnConsole));
+    benchmark::DoNotOptimize(ReadFileInformationOnConsole(catalogue, c.dirs, files));
 }
 BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
