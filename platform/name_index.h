@@ -18,13 +18,13 @@ class NameIndex {
   // An index of every position of names; where texts repeat, the first
   // position keeps the text.
   void build(const std::vector<std::string>& names);
-  // Room for count positions without growing.
-  void reserve(const std::vector<std::string>& names, size_t count);
   // Adds position i unless its text is in already (then false).
   bool add(const std::vector<std::string>& names, size_t i);
   std::optional<size_t> find(const std::vector<std::string>& names, std::string_view name) const;
 
  private:
+  // Room for count positions without growing.
+  void reserve(const std::vector<std::string>& names, size_t count);
   // FNV-1a: names are short.
   static size_t hash(std::string_view text) {
     uint64_t h = 0xcbf29ce484222325ULL;
