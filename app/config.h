@@ -28,7 +28,7 @@
 
 #include "app/configuration.h"
 #include "app/program_end.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace sonapick {
 

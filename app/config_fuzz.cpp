@@ -4,8 +4,8 @@
 
 #include "app/config.h"
 #include "console/console.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/memory_screen_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sonapick;

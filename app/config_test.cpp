@@ -8,8 +8,8 @@
 #include "console/console.h"
 #include "console/control_codes.h"
 #include "console/test_screen.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

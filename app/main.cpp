@@ -2,10 +2,10 @@
 // then the program.
 #include "app/program.h"
 #include "console/console.h"
-#include "platform/dos_fs_posix.h"
-#include "platform/error_output_posix.h"
-#include "platform/process_posix.h"
-#include "platform/terminal_ncurses.h"
+#include "platform/files/dos_fs_posix.h"
+#include "platform/terminal/error_output_posix.h"
+#include "platform/terminal/process_posix.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace sonapick;

@@ -9,10 +9,10 @@
 #include "catalogue/ordering.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/cp437.h"
 #include "console/file_utils.h"
 #include "identify/identify.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_names.h"
 
 namespace sonapick {
 

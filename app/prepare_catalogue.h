@@ -13,7 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/prepared_catalogue.h"
 #include "launch/launcher.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace sonapick {
 

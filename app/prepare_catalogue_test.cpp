@@ -14,10 +14,10 @@
 #include "console/console.h"
 #include "console/control_codes.h"
 #include "console/test_screen.h"
-#include "platform/dos_fs_posix.h"
-#include "platform/dos_names.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_screen_device.h"
+#include "platform/files/dos_fs_posix.h"
+#include "platform/files/dos_names.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/error_output.h"
-#include "platform/file_system.h"
-#include "platform/full_screen.h"
-#include "platform/process.h"
+#include "platform/files/file_system.h"
+#include "platform/terminal/error_output.h"
+#include "platform/terminal/full_screen.h"
+#include "platform/terminal/process.h"
 
 namespace sonapick {
 

@@ -1,7 +1,7 @@
 #include "app/progress.h"
 
 #include "console/console.h"
-#include "platform/key_words.h"
+#include "platform/terminal/key_words.h"
 
 namespace sonapick {
 

@@ -9,7 +9,7 @@
 
 #include "catalogue/catalogue.h"
 #include "identify/identify.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace sonapick {
 

@@ -9,8 +9,8 @@
 
 #include "console/console.h"
 #include "console/test_screen.h"
-#include "platform/key_words.h"
-#include "platform/memory_screen_device.h"
+#include "platform/terminal/key_words.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

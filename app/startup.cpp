@@ -5,9 +5,9 @@
 #include "app/config.h"
 #include "console/console.h"
 #include "console/control_codes.h"
+#include "console/cp437.h"
 #include "console/file_utils.h"
-#include "platform/cp437.h"
-#include "platform/dos_names.h"
+#include "platform/files/dos_names.h"
 
 namespace sonapick {
 

@@ -13,7 +13,7 @@
 #include "app/program_end.h"
 #include "browser/list_geometry.h"
 #include "launch/player_settings.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace sonapick {
 

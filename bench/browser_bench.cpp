@@ -13,10 +13,10 @@
 
 #include "browser/browser.h"
 #include "browser/test_browser.h"
-#include "platform/key_words.h"
-#include "platform/memory_error_output.h"
-#include "platform/memory_file_system.h"
-#include "platform/terminal_ncurses.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/key_words.h"
+#include "platform/terminal/memory_error_output.h"
+#include "platform/terminal/terminal.h"
 
 namespace sonapick {
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos_fs_posix.h"
+#include "platform/files/dos_fs_posix.h"
 
 namespace sonapick {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo/demo_files.h"
-#include "identify/byte_image.h"
+#include "demo/byte_image.h"
+#include "demo/demo_files.h"
 
 namespace sonapick::bench {
 

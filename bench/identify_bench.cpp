@@ -19,8 +19,8 @@
 #include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "identify/identify.h"
-#include "platform/dos_fs_posix.h"
-#include "platform/memory_screen_device.h"
+#include "platform/files/dos_fs_posix.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

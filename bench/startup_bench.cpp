@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/demo/demo_files.h"
 #include "app/prepare_catalogue.h"
 #include "app/progress.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/formats.h"
 #include "console/console.h"
+#include "demo/demo_files.h"
 #include "identify/identify.h"
-#include "platform/dos_fs_posix.h"
-#include "platform/memory_screen_device.h"
+#include "platform/files/dos_fs_posix.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

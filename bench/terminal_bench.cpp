@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/cp437.h"
-#include "platform/terminal_ncurses.h"
+#include "console/cp437.h"
+#include "platform/terminal/terminal.h"
 
 namespace sonapick {
 namespace {

@@ -12,7 +12,7 @@
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
 #include "console/control_codes.h"
-#include "platform/key_words.h"
+#include "platform/terminal/key_words.h"
 
 namespace sonapick {
 namespace {

@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "launch/launcher.h"
 #include "launch/player_settings.h"
-#include "platform/error_output.h"
-#include "platform/file_system.h"
-#include "platform/full_screen.h"
+#include "platform/files/file_system.h"
+#include "platform/terminal/error_output.h"
+#include "platform/terminal/full_screen.h"
 
 namespace sonapick {
 

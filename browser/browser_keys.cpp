@@ -4,7 +4,7 @@
 
 #include "browser/tag_list.h"
 #include "catalogue/ordering.h"
-#include "platform/key_words.h"
+#include "platform/terminal/key_words.h"
 
 namespace sonapick {
 namespace {

@@ -9,9 +9,9 @@
 #include "browser/test_browser.h"
 #include "catalogue/data_file.h"
 #include "console/test_screen.h"
-#include "platform/key_words.h"
-#include "platform/memory_error_output.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/key_words.h"
+#include "platform/terminal/memory_error_output.h"
 
 namespace sonapick {
 namespace {

@@ -8,7 +8,7 @@
 #include "browser/tag_list.h"
 #include "catalogue/formats.h"
 #include "console/control_codes.h"
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace sonapick {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/process_posix.h"
+#include "platform/terminal/process_posix.h"
 
 namespace sonapick {
 namespace {

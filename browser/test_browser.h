@@ -13,8 +13,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/formats.h"
 #include "catalogue/ordering.h"
-#include "platform/cp437.h"
-#include "platform/screen_device.h"
+#include "console/cp437.h"
+#include "platform/terminal/screen_device.h"
 
 namespace sonapick::testing {
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace sonapick {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalogue/data_file.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "console/screen.h"
 #include "console/term_emulator.h"
-#include "platform/screen_device.h"
+#include "platform/terminal/screen_device.h"
 
 namespace sonapick {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/key_words.h"
+#include "platform/terminal/key_words.h"
 
 namespace sonapick {
 namespace {

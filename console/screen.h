@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen_device.h"
+#include "platform/terminal/screen_device.h"
 
 namespace sonapick {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/test_screen.h"
-#include "platform/memory_screen_device.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/memory_screen_device.h"
+#include "platform/terminal/memory_screen_device.h"
 
 namespace sonapick::testing {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "identify/test_support.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick {
 namespace {

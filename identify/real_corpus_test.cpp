@@ -18,7 +18,7 @@
 #include "identify/identify.h"
 #include "identify/plain_reading.h"
 #include "identify/test_support.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "catalogue/file_record.h"
-#include "identify/byte_image.h"
+#include "demo/byte_image.h"
 #include "identify/readers.h"
-#include "platform/memory_file_system.h"
+#include "platform/files/memory_file_system.h"
 
 namespace sonapick::testing {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/process.h"
+#include "platform/files/file_system.h"
+#include "platform/terminal/process.h"
 
 namespace sonapick {
 

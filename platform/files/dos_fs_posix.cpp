@@ -1,0 +1,727 @@
+#include "platform/files/dos_fs_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/files/dos_names.h"
+#include "platform/files/name_index.h"
+#include "platform/files/own_files_posix.h"
+
+extern char** environ;
+
+namespace sonapick {
+
+namespace {
+
+// Listings of more directories than this are dropped all at once.
+constexpr size_t kMaxCachedDirectories = 256;
+// A directory changed this shortly before it was read may change again
+// without a visible change of its time stamps (they advance by clock ticks):
+// such a listing is used once and read again next time. File systems with
+// whole-second time stamps (FAT keeps 2 seconds) need the longer margin.
+constexpr int64_t kFineMarginNs = 50'000'000;
+constexpr int64_t kCoarseMarginNs = 2'100'000'000;
+
+int64_t nanoseconds(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct DirectoryStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  off_t size = 0;
+  bool operator==(const DirectoryStamp&) const = default;
+};
+
+DirectoryStamp stamp_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_size};
+}
+
+class Listing {
+ public:
+  DirectoryStamp stamp;
+  bool trusted = false;
+  std::vector<std::string> host;    // byte order
+  std::vector<std::string> dos;     // dos[i] is the DOS name of host[i]
+  std::vector<DosEleven> dos11;     // and dos11[i] its 11-character form
+  std::vector<unsigned char> type;  // type[i] is the d_type of host[i]
+
+  std::optional<size_t> find_host(std::string_view name) const {
+    return indexed(by_host_, host).find(host, name);
+  }
+  // The entry that a name in upper case names: its DOS name, else its host
+  // name without regard to case (the first in byte order).
+  std::optional<size_t> find_upper(std::string_view upper) const {
+    if (std::optional<size_t> i = indexed(by_dos_, dos).find(dos, upper)) return i;
+    if (upper_host_.empty()) {
+      upper_host_.reserve(host.size());
+      for (const std::string& name : host) upper_host_.push_back(dos_upper(name));
+    }
+    return indexed(by_upper_host_, upper_host_).find(upper_host_, upper);
+  }
+  // The entry a component names: the exact host name, else the DOS name,
+  // else the host name without regard to case.
+  std::optional<size_t> find(std::string_view name) const {
+    if (std::optional<size_t> i = find_host(name)) return i;
+    return find_upper(dos_upper(name));
+  }
+
+ private:
+  // Each built at its first use: a search by wildcards needs none of them,
+  // a pass mostly finds host names, few lookups get past the DOS names.
+  static const NameIndex& indexed(std::optional<NameIndex>& index,
+                                  const std::vector<std::string>& names) {
+    if (!index) index.emplace().build(names);
+    return *index;
+  }
+  mutable std::optional<NameIndex> by_host_, by_dos_, by_upper_host_;
+  mutable std::vector<std::string> upper_host_;  // upper_host_[i] is dos_upper(host[i])
+};
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty() || dir == ".") return std::string(name);
+  std::string out = dir;
+  if (out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
+}
+
+bool is_dot_or_dotdot(std::string_view name) {
+  return name == "." || name == "..";
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != name.npos;
+}
+
+// One host call per read: a regular file gives fewer bytes than asked only
+// at its end, so looping here would cost every short file a second call that
+// returns nothing. Callers that need more ask again.
+class PosixFile : public File {
+ public:
+  // opened_length: the length fstat() gave at the open, for a file opened for
+  // reading; -1 for a file being written, whose length is asked each time.
+  PosixFile(int fd, int64_t opened_length) : fd_(fd), opened_length_(opened_length) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  int64_t length() override {
+    if (opened_length_ >= 0) return opened_length_;
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool seek(int64_t offset) override {
+    return offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  }
+  int64_t tell() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
+  size_t read(void* buffer, size_t count) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, count);
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+  }
+  size_t read_at(int64_t offset, void* buffer, size_t count) override {
+    if (offset < 0) return 0;
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+  }
+  size_t write(const void* buffer, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  int fd_;
+  int64_t opened_length_;
+};
+
+// Opens a regular file (name relative to the directory descriptor dir, or
+// AT_FDCWD) without ever blocking on a FIFO: a FIFO, directory or device
+// put where a regular file was is opened without waiting and refused. The
+// descriptor keeps O_NONBLOCK, which reads and writes of a regular file
+// ignore, so that no call is spent on clearing it. The fstat() that checks
+// the type also gives a file opened for reading its length.
+std::unique_ptr<File> open_regular(int dir, const char* name, int flags) {
+  int fd = ::openat(dir, name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  return std::make_unique<PosixFile>(fd, reading ? static_cast<int64_t>(st.st_size) : -1);
+}
+
+std::unique_ptr<File> open_regular(const std::string& host, int flags) {
+  return open_regular(AT_FDCWD, host.c_str(), flags);
+}
+
+bool is_regular(const std::string& host) {
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether an entry counts for a search of this kind; links are followed.
+// dir_fd is a descriptor of dir, or -1.
+bool counts_for(const std::string& dir, int dir_fd, const std::string& name, SearchKind kind) {
+  if (name.empty()) return false;
+  if (name[0] == '.' && kind != SearchKind::kNamedFiles) return false;  // hidden
+  struct stat st;
+  int found =
+      dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0) : ::stat(join(dir, name).c_str(), &st);
+  if (found != 0) return false;            // vanished or dangling
+  if (!S_ISREG(st.st_mode)) return false;  // directory or system
+  return kind != SearchKind::kPlainFiles || (st.st_mode & S_IWUSR) != 0;
+}
+
+// A path in the form resolve() gives back: empty components dropped, one "/"
+// between the others, a leading "/" kept. Empty when nothing is left.
+std::string normalized(std::string_view path) {
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  for (size_t pos = 0; pos <= path.size();) {
+    size_t slash = std::min(path.find('/', pos), path.size());
+    if (slash > pos) {
+      if (!out.empty() && out.back() != '/') out.push_back('/');
+      out.append(path.substr(pos, slash - pos));
+    }
+    pos = slash + 1;
+  }
+  return out;
+}
+
+// Directory paths by a string_view, without making a string of it. The
+// paths of one collection share long beginnings, so the hash takes the
+// length and the last 16 bytes (an FNV-1a), and equality the rest.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const {
+    uint64_t h = 0xcbf29ce484222325ULL ^ path.size();
+    for (unsigned char c : path.substr(path.size() > 16 ? path.size() - 16 : 0)) {
+      h ^= c;
+      h *= 0x100000001b3ULL;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+
+// Directory descriptors held by one pass at most; the directories beyond
+// are looked into by path.
+constexpr size_t kMaxHeldDescriptors = 64;
+
+// A directory as a pass found it at its first use.
+struct HeldDirectory {
+  bool exists = false;
+  std::string host;
+  // A descriptor of the directory, for lookups that need no path walk; -1
+  // when none could be had (lookups then go by host path).
+  int fd = -1;
+  // Null when the directory could not be listed (it may still be entered).
+  std::shared_ptr<const Listing> entries;
+
+  HeldDirectory() = default;
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  ~HeldDirectory() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+struct PosixFileSystem::Impl {
+  std::map<std::pair<dev_t, ino_t>, std::shared_ptr<const Listing>> cache;
+  int64_t reads = 0;
+  // While a pass is open: its directories, by the program's text for them.
+  int passes = 0;
+  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>, PathHash, std::equal_to<>>
+      held;
+  // The one used last, for the run of files of one directory.
+  std::string last_held_key;
+  std::shared_ptr<const HeldDirectory> last_held;
+  void forget_held() {
+    last_held.reset();
+    held.clear();
+  }
+
+  // The directory a program path names, as the open pass first found it.
+  const std::shared_ptr<const HeldDirectory>& held_directory(std::string_view program_dir);
+  std::unique_ptr<File> open_in_pass(std::string_view path);
+  // The host path of an existing entry, found by its exact path where it
+  // has one (no walk through the ancestors), and its stat() result.
+  std::optional<std::string> existing(std::string_view path, struct stat* st);
+
+  std::shared_ptr<const Listing> listing(const std::string& dir);
+  // The same, for a directory whose stat() result the caller holds.
+  std::shared_ptr<const Listing> listing(const std::string& dir, const struct stat& st);
+  std::shared_ptr<const Listing> read_listing(const std::string& dir);
+  void forget_parent(const std::string& host);
+
+  enum class Lookup { kFound, kAbsent, kNoDirectory };
+  Lookup lookup(const std::string& dir, std::string_view name, std::string* host_name);
+  std::optional<std::string> resolve(std::string_view path);
+};
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return listing(dir, st);
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir,
+                                                              const struct stat& st) {
+  auto it = cache.find({st.st_dev, st.st_ino});
+  if (it != cache.end() && it->second->trusted && it->second->stamp == stamp_of(st))
+    return it->second;
+  return read_listing(dir);
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::string& dir) {
+  timespec started;
+  ::clock_gettime(CLOCK_REALTIME, &started);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat before;
+  DIR* handle = ::fstat(fd, &before) == 0 ? ::fdopendir(fd) : nullptr;
+  if (handle == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  ++reads;
+  auto result = std::make_shared<Listing>();
+  std::vector<std::string> names;
+  std::vector<unsigned char> types;
+  while (const dirent* entry = ::readdir(handle)) {
+    if (is_dot_or_dotdot(entry->d_name)) continue;
+    names.emplace_back(entry->d_name);
+    types.push_back(entry->d_type);
+  }
+  struct stat after;
+  bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
+  ::closedir(handle);
+
+  // Into byte order: the first eight bytes of a name as one big-endian
+  // number decide most comparisons without reading the names.
+  struct Entry {
+    uint64_t prefix;
+    uint32_t at;
+  };
+  std::vector<Entry> order(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k)
+      prefix = prefix << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0);
+    order[i] = {prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&names](const Entry& a, const Entry& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : names[a.at] < names[b.at];
+  });
+  result->host.reserve(names.size());
+  result->type.reserve(names.size());
+  for (const Entry& entry : order) {
+    result->host.push_back(std::move(names[entry.at]));
+    result->type.push_back(types[entry.at]);
+  }
+  result->dos = assign_dos_names(result->host, &result->dos11);
+  result->stamp = stamp_of(before);
+  bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
+  int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
+  result->trusted =
+      unchanged && newest + (coarse ? kCoarseMarginNs : kFineMarginNs) < nanoseconds(started);
+
+  if (cache.size() >= kMaxCachedDirectories) cache.clear();
+  cache[{before.st_dev, before.st_ino}] = result;
+  return result;
+}
+
+void PosixFileSystem::Impl::forget_parent(const std::string& host) {
+  LastComponent split = split_last_component(host);
+  std::string dir = split.dir.empty() ? "." : std::string(split.dir);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) cache.erase({st.st_dev, st.st_ino});
+}
+
+PosixFileSystem::Impl::Lookup PosixFileSystem::Impl::lookup(const std::string& dir,
+                                                            std::string_view name,
+                                                            std::string* host_name) {
+  // The exact name needs no listing (and works in a directory that cannot be read).
+  struct stat st;
+  if (::lstat(join(dir, name).c_str(), &st) == 0) {
+    *host_name = std::string(name);
+    return Lookup::kFound;
+  }
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Lookup::kNoDirectory;
+  std::shared_ptr<const Listing> entries = listing(dir, st);
+  if (!entries) return Lookup::kAbsent;
+  if (std::optional<size_t> i = entries->find_upper(dos_upper(name))) {
+    *host_name = entries->host[*i];
+    return Lookup::kFound;
+  }
+  return Lookup::kAbsent;
+}
+
+std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path) {
+  if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
+  // A path that names an entry exactly resolves to itself: each component
+  // matches its host name, which comes first anyway.
+  std::string exact = normalized(path);
+  struct stat st;
+  if (!exact.empty() && ::lstat(exact.c_str(), &st) == 0) return exact;
+  std::vector<std::string_view> parts;
+  for (size_t pos = 0; pos <= path.size();) {
+    size_t slash = std::min(path.find('/', pos), path.size());
+    if (slash > pos) parts.push_back(path.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  std::string host = path[0] == '/' ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name;
+    if (is_dot_or_dotdot(parts[i])) {
+      name = std::string(parts[i]);
+    } else {
+      Lookup found = lookup(host.empty() ? "." : host, parts[i], &name);
+      if (found == Lookup::kNoDirectory) return std::nullopt;
+      if (found == Lookup::kAbsent) {
+        if (i + 1 != parts.size()) return std::nullopt;
+        name = std::string(parts[i]);  // a new file: its name as given
+      }
+    }
+    if (!host.empty() && host.back() != '/') host.push_back('/');
+    host += name;
+  }
+  if (host.empty()) return std::nullopt;
+  return host;
+}
+
+std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path, struct stat* st) {
+  if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
+  std::string exact = normalized(path);
+  if (exact.empty()) return std::nullopt;
+  if (::stat(exact.c_str(), st) == 0) return exact;
+  if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+  std::optional<std::string> host = resolve(path);
+  if (!host || *host == exact || ::stat(host->c_str(), st) != 0) return std::nullopt;
+  return host;
+}
+
+const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_directory(
+    std::string_view program_dir) {
+  if (last_held && program_dir == last_held_key) return last_held;
+  last_held_key.assign(program_dir);
+  auto it = held.find(program_dir);
+  if (it != held.end()) return last_held = it->second;
+  auto dir = std::make_shared<HeldDirectory>();
+  std::optional<std::string> host =
+      program_dir.empty() ? std::optional<std::string>(".") : resolve(program_dir);
+  struct stat st;
+  if (host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    dir->exists = true;
+    dir->host = *host;
+    dir->entries = listing(dir->host, st);
+    if (held.size() < kMaxHeldDescriptors) {
+#ifdef O_PATH
+      // Enough for lookups, and had even where the directory cannot be read.
+      constexpr int kLookupOnly = O_PATH;
+#else
+      constexpr int kLookupOnly = O_RDONLY;
+#endif
+      dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+    }
+  }
+  return last_held = held.emplace(std::string(program_dir), std::move(dir)).first->second;
+}
+
+std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
+  if (path.find('\0') != path.npos) return nullptr;
+  LastComponent split = split_last_component(path);
+  if (split.name.empty() || is_dot_or_dotdot(split.name)) return nullptr;
+  const HeldDirectory& dir = *held_directory(split.dir);
+  if (!dir.exists) return nullptr;
+  // A name the listing lacks is tried as given, as resolve() would.
+  std::string given;
+  const std::string* name = nullptr;
+  unsigned char type = DT_UNKNOWN;
+  if (dir.entries) {
+    if (std::optional<size_t> i = dir.entries->find(split.name)) {
+      name = &dir.entries->host[*i];
+      type = dir.entries->type[*i];
+    }
+  }
+  if (name == nullptr) name = &given.assign(split.name);
+  const int at = dir.fd >= 0 ? dir.fd : AT_FDCWD;
+  const std::string joined = dir.fd >= 0 ? std::string() : join(dir.host, *name);
+  const char* where = dir.fd >= 0 ? name->c_str() : joined.c_str();
+  // Only what was a regular file when listed is opened at once; a link or an
+  // entry of unknown type is looked at first, so that no device is opened.
+  if (type != DT_REG) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return nullptr;
+    struct stat st;
+    if (::fstatat(at, where, &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  }
+  return open_regular(at, where, O_RDONLY);
+}
+
+PosixFileSystem::PosixFileSystem() : impl_(std::make_unique<Impl>()) {}
+PosixFileSystem::~PosixFileSystem() = default;
+
+int64_t PosixFileSystem::directory_reads() const {
+  return impl_->reads;
+}
+
+bool PosixFileSystem::rename(std::string_view from, std::string_view to) {
+  std::optional<std::string> source = impl_->resolve(from);
+  std::optional<std::string> target = impl_->resolve(to);
+  struct stat st;
+  if (!source || !target || ::lstat(source->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (::lstat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return false;
+  bool moved = ::rename(source->c_str(), target->c_str()) == 0;
+  impl_->forget_parent(*source);
+  impl_->forget_parent(*target);
+  return moved;
+}
+
+bool PosixFileSystem::same_file(std::string_view a, std::string_view b) {
+  std::optional<std::string> host_a = impl_->resolve(a);
+  std::optional<std::string> host_b = impl_->resolve(b);
+  struct stat st_a;
+  struct stat st_b;
+  return host_a && host_b && ::stat(host_a->c_str(), &st_a) == 0 &&
+         ::stat(host_b->c_str(), &st_b) == 0 && st_a.st_dev == st_b.st_dev &&
+         st_a.st_ino == st_b.st_ino;
+}
+
+std::optional<std::string> PosixFileSystem::resolve(std::string_view path) {
+  return impl_->resolve(path);
+}
+
+void PosixFileSystem::begin_pass() {
+  ++impl_->passes;
+}
+
+void PosixFileSystem::end_pass() {
+  if (impl_->passes > 0 && --impl_->passes == 0) impl_->forget_held();
+}
+
+std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
+  if (impl_->passes > 0) return impl_->open_in_pass(path);
+  struct stat st;
+  std::optional<std::string> host = impl_->existing(path, &st);
+  if (!host || !S_ISREG(st.st_mode)) return nullptr;
+  return open_regular(*host, O_RDONLY);
+}
+
+std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
+  impl_->forget_held();
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return nullptr;
+  struct stat st;
+  if (::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_TRUNC);
+  impl_->forget_parent(*host);
+  return file;
+}
+
+std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
+  impl_->forget_held();
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return nullptr;
+  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  impl_->forget_parent(*host);
+  return file;
+}
+
+TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+  impl_->forget_held();
+  std::optional<std::string> host = impl_->resolve(path);
+  if (!host) return TrashResult::kFailed;
+  const TrashResult result = MoveToTrash(*host, std::string(trash_dir));
+  impl_->forget_parent(*host);
+  return result;
+}
+
+std::optional<std::string> PosixFileSystem::private_directory() {
+  return PrivateDirectory();
+}
+
+bool PosixFileSystem::remove(std::string_view path) {
+  impl_->forget_held();
+  struct stat st;
+  std::optional<std::string> host = impl_->existing(path, &st);
+  if (!host || !S_ISREG(st.st_mode)) return false;
+  bool removed = ::unlink(host->c_str()) == 0;
+  impl_->forget_parent(*host);
+  return removed;
+}
+
+void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
+                             const std::function<bool(std::string_view)>& visit) {
+  if (pattern.find('\0') != pattern.npos) return;
+  if (kind == SearchKind::kNamedFiles && !has_wildcard(pattern)) {
+    // A name the user gave is found by that name, hidden or not, and needs
+    // no listing where it is exact; the listing only gives its DOS name.
+    std::optional<std::string> host = impl_->resolve(pattern);
+    struct stat st;
+    if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    LastComponent where = split_last_component(*host);
+    std::shared_ptr<const Listing> entries =
+        impl_->listing(where.dir.empty() ? "." : std::string(where.dir));
+    std::string dos = dos_upper(where.name);
+    if (entries) {
+      if (std::optional<size_t> i = entries->find_host(where.name)) dos = entries->dos[*i];
+    }
+    visit(dos);
+    return;
+  }
+  LastComponent split = split_last_component(pattern);
+  if (split.name.empty()) return;
+  if (impl_->passes > 0) {
+    // Kept alive here: visit may end the pass's trust (by creating a file).
+    const std::shared_ptr<const HeldDirectory> held = impl_->held_directory(split.dir);
+    const HeldDirectory& dir = *held;
+    if (!dir.entries) return;
+    const Listing& entries = *dir.entries;
+    if (!has_wildcard(split.name)) {
+      std::optional<size_t> i;
+      if (!is_dot_or_dotdot(split.name)) i = entries.find(split.name);
+      if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
+      return;
+    }
+    const DosPattern mask(dos_eleven(split.name));
+    for (size_t i = 0; i < entries.host.size(); ++i) {
+      if (!mask.matches(entries.dos11[i])) continue;
+      if (!counts_for(dir.host, dir.fd, entries.host[i], kind)) continue;
+      if (!visit(entries.dos[i])) return;
+    }
+    return;
+  }
+  std::string dir = ".";
+  if (!split.dir.empty()) {
+    std::optional<std::string> host = impl_->resolve(split.dir);
+    if (!host) return;
+    dir = *host;
+  }
+  if (!has_wildcard(split.name)) {
+    std::string host_name;
+    if (is_dot_or_dotdot(split.name) ||
+        impl_->lookup(dir, split.name, &host_name) != Impl::Lookup::kFound)
+      return;
+    std::shared_ptr<const Listing> entries = impl_->listing(dir);
+    if (!entries) return;
+    std::optional<size_t> i = entries->find_host(host_name);
+    if (i && counts_for(dir, -1, host_name, kind)) visit(entries->dos[*i]);
+    return;
+  }
+  std::shared_ptr<const Listing> entries = impl_->listing(dir);
+  if (!entries) return;
+  const DosPattern mask(dos_eleven(split.name));
+  for (size_t i = 0; i < entries->host.size(); ++i) {
+    if (!mask.matches(entries->dos11[i])) continue;
+    if (!counts_for(dir, -1, entries->host[i], kind)) continue;
+    if (!visit(entries->dos[i])) return;
+  }
+}
+
+std::string PosixFileSystem::current_directory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+bool PosixFileSystem::change_directory(std::string_view path) {
+  impl_->forget_held();
+  std::optional<std::string> host = impl_->resolve(path);
+  return host && ::chdir(host->c_str()) == 0;
+}
+
+PosixEnvironment::PosixEnvironment(const char* argv0) : argv0_(argv0 ? argv0 : "") {}
+
+std::optional<std::string> PosixEnvironment::get(std::string_view name) {
+  if (environ == nullptr) return std::nullopt;
+  auto split = [](std::string_view entry) {
+    size_t eq = entry.find('=');
+    return std::pair{entry.substr(0, eq),
+                     eq == entry.npos ? std::string_view{} : entry.substr(eq + 1)};
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    auto [key, value] = split(*e);
+    if (key == name) return std::string(value);
+  }
+  for (char** e = environ; *e != nullptr; ++e) {
+    auto [key, value] = split(*e);
+    if (dos_equal_nocase(key, name)) return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::string PosixEnvironment::program_path() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) break;
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+  PosixFileSystem fs;
+  const char* path = ::getenv("PATH");
+  return locate_program(argv0_, fs.current_directory(), path ? path : "");
+}
+
+std::string PosixEnvironment::locate_program(std::string_view argv0, std::string_view cwd,
+                                             std::string_view path_variable) {
+  if (argv0.empty() || argv0.find('\0') != argv0.npos) return {};
+  auto absolute = [&cwd](std::string_view p) {
+    return p.front() == '/' ? std::string(p) : join(std::string(cwd), p);
+  };
+  auto executable = [](const std::string& p) {
+    return is_regular(p) && ::access(p.c_str(), X_OK) == 0;
+  };
+  auto canonical = [](const std::string& p) {
+    char* real = ::realpath(p.c_str(), nullptr);
+    if (real == nullptr) return p;
+    std::string out(real);
+    std::free(real);
+    return out;
+  };
+  if (argv0.find('/') != argv0.npos) {
+    std::string candidate = absolute(argv0);
+    return executable(candidate) ? canonical(candidate) : std::string{};
+  }
+  for (size_t pos = 0; pos <= path_variable.size();) {
+    size_t colon = std::min(path_variable.find(':', pos), path_variable.size());
+    std::string_view dir = path_variable.substr(pos, colon - pos);
+    std::string candidate = join(dir.empty() ? std::string(cwd) : absolute(dir), argv0);
+    if (executable(candidate)) return canonical(candidate);
+    pos = colon + 1;
+  }
+  return {};
+}
+
+}  // namespace sonapick

@@ -1,0 +1,556 @@
+#include "platform/files/dos_fs_posix.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sonapick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every regular file holds its own host name, so reading a file tells which one was opened.
+const std::vector<std::string> kPlainFiles = {
+    "Space Debris.mod",    "SONG.MOD", "song.mod",        "a.b.c.mod",    "bad\xff\xfe.mod",
+    "weird \"$*?\\\n.mod", "README",   "noext long name", "!#$%&'().-@^", "_`{}~.XM",
+    "sub/inner.s3m"};
+
+std::string dos_lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/dosfs_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    fs::create_directory(dir_ + "/sub");
+    fs::create_directory(dir_ + "/subdir.mod");
+    for (const std::string& name : kPlainFiles) write(name);
+    write(".hidden.mod");
+    write("readonly.mod");
+    ::chmod((dir_ + "/readonly.mod").c_str(), 0444);
+    ASSERT_EQ(::mkfifo((dir_ + "/fifo.mod").c_str(), 0644), 0);
+    fs::create_symlink("nowhere", dir_ + "/dangling.mod");
+    fs::create_symlink("README", dir_ + "/link.mod");
+    make_socket(dir_ + "/sock.mod");
+  }
+  void TearDown() override {
+    if (!saved_cwd_.empty()) {
+      ASSERT_EQ(::chdir(saved_cwd_.c_str()), 0);
+    }
+    ::close(socket_);
+    fs::remove_all(dir_);
+  }
+
+  void write(const std::string& name) { std::ofstream(dir_ + "/" + name) << name; }
+  void make_socket(const std::string& path) {
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  void enter_dir() {
+    saved_cwd_ = fs::current_path();
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  }
+  // Lets the directory's time stamps age past the window in which a listing is
+  // not trusted, so that a second use can come from the cache.
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+  std::vector<std::string> list(std::string_view pattern, SearchKind kind) {
+    std::vector<std::string> out;
+    files_.search(pattern, kind, [&out](std::string_view name) {
+      out.emplace_back(name);
+      return true;
+    });
+    return out;
+  }
+  // What the file at a program path holds, or "<none>" when it cannot be opened.
+  std::string contents(std::string_view path) {
+    std::unique_ptr<File> file = files_.open_read(path);
+    if (!file) return "<none>";
+    std::string out(static_cast<size_t>(file->length()), '\0');
+    out.resize(file->read(out.data(), out.size()));
+    return out;
+  }
+  // The host names behind the DOS names a search lists. Each listed name must
+  // open the very file it stands for (a link opens its target).
+  std::vector<std::string> listed_hosts(const std::string& sub, std::string_view mask,
+                                        SearchKind kind) {
+    std::string prefix = dir_ + (sub.empty() ? "" : "/" + sub);
+    std::vector<std::string> out;
+    for (const std::string& dos : list(prefix + "/" + std::string(mask), kind)) {
+      EXPECT_LE(dos.size(), 12u) << dos;
+      std::optional<std::string> host = files_.resolve(prefix + "/" + dos);
+      if (!host) {
+        ADD_FAILURE() << dos << " does not resolve";
+        continue;
+      }
+      std::string name = fs::path(*host).filename();
+      // The only subdirectory with files is sub/.
+      std::string expected = (sub.empty() ? "" : "sub/") + (name == "link.mod" ? "README" : name);
+      EXPECT_EQ(contents(prefix + "/" + dos), expected) << dos;
+      out.push_back(name);
+    }
+    return out;
+  }
+
+  std::string dir_;
+  std::string saved_cwd_;
+  int socket_ = -1;
+  PosixFileSystem files_;
+};
+
+TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
+  struct Case {
+    const char* sub;
+    const char* mask;
+    SearchKind kind;
+    std::vector<std::string> hosts;  // expected, in any order: sorted below
+  };
+  const std::string weird = "weird \"$*?\\\n.mod";
+  const std::vector<std::string> mods = {"Space Debris.mod", "SONG.MOD", "song.mod", "a.b.c.mod",
+                                         "bad\xff\xfe.mod",  weird,      "link.mod"};
+  std::vector<std::string> existing_mods = mods;
+  existing_mods.push_back("readonly.mod");
+  std::vector<std::string> everything = mods;
+  for (const char* name : {"README", "noext long name", "!#$%&'().-@^", "_`{}~.XM"})
+    everything.push_back(name);
+  const Case cases[] = {
+      {"", "*.MOD", SearchKind::kPlainFiles, mods},
+      {"", "*.mod", SearchKind::kExistingFiles, existing_mods},
+      {"", "*", SearchKind::kPlainFiles, {"README", "noext long name"}},
+      {"", "*.*", SearchKind::kPlainFiles, everything},
+      {"", "S*.MOD", SearchKind::kPlainFiles, {"SONG.MOD", "Space Debris.mod", "song.mod"}},
+      {"", "?.MOD", SearchKind::kPlainFiles, {}},
+      {"", "*.XM", SearchKind::kPlainFiles, {"_`{}~.XM"}},
+      {"", "!#$%&'().-@^", SearchKind::kPlainFiles, {"!#$%&'().-@^"}},
+      {"", "SONG.MOD", SearchKind::kPlainFiles, {"SONG.MOD"}},
+      {"", "song.mod", SearchKind::kPlainFiles, {"song.mod"}},
+      {"", "Song.Mod", SearchKind::kPlainFiles, {"SONG.MOD"}},
+      {"", "space debris.MOD", SearchKind::kPlainFiles, {"Space Debris.mod"}},
+      {"", "readonly.mod", SearchKind::kPlainFiles, {}},
+      {"", "READONLY.MOD", SearchKind::kExistingFiles, {"readonly.mod"}},
+      {"", ".hidden.mod", SearchKind::kExistingFiles, {}},
+      {"", "fifo.mod", SearchKind::kExistingFiles, {}},
+      {"", "sock.mod", SearchKind::kExistingFiles, {}},
+      {"", "dangling.mod", SearchKind::kExistingFiles, {}},
+      {"", "subdir.mod", SearchKind::kExistingFiles, {}},
+      {"", "sub", SearchKind::kExistingFiles, {}},
+      {"sub", "*.S3M", SearchKind::kPlainFiles, {"inner.s3m"}},
+      {"SUB", "*.s3m", SearchKind::kPlainFiles, {"inner.s3m"}},
+      {"nosuch", "*.*", SearchKind::kExistingFiles, {}},
+      {"README", "*.*", SearchKind::kExistingFiles, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sub) + "/" + c.mask);
+    std::vector<std::string> expected = c.hosts;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed_hosts(c.sub, c.mask, c.kind), expected);
+  }
+}
+
+TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase) {
+  enter_dir();
+  std::string song_alias = list("song.mod", SearchKind::kPlainFiles).at(0);
+  struct Case {
+    std::string path;
+    std::optional<std::string> host;
+  };
+  const Case cases[] = {
+      {"SONG.MOD", "SONG.MOD"},
+      {"song.mod", "song.mod"},
+      {"Song.Mod", "SONG.MOD"},  // the owner of the DOS name, not the other twin
+      {song_alias, "song.mod"},
+      {dos_lower(song_alias), "song.mod"},
+      {"SPACE DEBRIS.MOD", "Space Debris.mod"},
+      {"SUB/INNER.S3M", "sub/inner.s3m"},
+      {"./Sub/../song.mod", "./sub/../song.mod"},
+      {"SUB/", "sub"},
+      {"SUB//INNER.S3M", "sub/inner.s3m"},
+      {"SUB/NEW.DAT", "sub/NEW.DAT"},  // a new file keeps its name as given
+      {"dangling.mod", "dangling.mod"},
+      {"NOSUCH/NEW.DAT", std::nullopt},
+      {"README/NEW.DAT", std::nullopt},  // not a directory
+      {"", std::nullopt},
+      {std::string("song.mod\0x", 10), std::nullopt},
+      {dir_ + "/SUB", dir_ + "/sub"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.resolve(c.path), c.host) << c.path;
+}
+
+TEST_F(PosixFileSystemTest, AliasesStayWhenOtherFilesComeAndGo) {
+  auto aliases = [this] {
+    std::map<std::string, std::string> out;  // host name -> DOS name
+    for (const std::string& dos : list(dir_ + "/*.*", SearchKind::kExistingFiles))
+      out[fs::path(*files_.resolve(dir_ + "/" + dos)).filename()] = dos;
+    return out;
+  };
+  std::map<std::string, std::string> before = aliases();
+  for (int i = 0; i < 40; ++i) write("Added file number " + std::to_string(i) + ".mod");
+  fs::remove(dir_ + "/a.b.c.mod");
+  fs::remove(dir_ + "/SONG.MOD");  // song.mod now owns SONG.MOD: the one change allowed
+  std::map<std::string, std::string> after = aliases();
+  for (const auto& [host, dos] : before) {
+    if (host == "a.b.c.mod" || host == "SONG.MOD") {
+      EXPECT_EQ(after.count(host), 0u);
+    } else if (host == "song.mod") {
+      EXPECT_EQ(after[host], "SONG.MOD");
+    } else {
+      EXPECT_EQ(after[host], dos) << host;
+    }
+  }
+  // A name whose file went away names nothing, not some other file.
+  EXPECT_EQ(contents(dir_ + "/" + before["a.b.c.mod"]), "<none>");
+}
+
+TEST_F(PosixFileSystemTest, OneDirectoryReadServesAListingAndEveryResolve) {
+  settle();
+  int64_t start = files_.directory_reads();
+  std::vector<std::string> names = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  ASSERT_FALSE(names.empty());
+  for (const std::string& dos : names) ASSERT_TRUE(files_.open_read(dir_ + "/" + dos)) << dos;
+  EXPECT_EQ(files_.directory_reads() - start, 1);
+
+  // A change made behind the file system's back is seen at the next use.
+  write("Fresh long name.mod");
+  fs::remove(dir_ + "/Space Debris.mod");
+  std::vector<std::string> again = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  EXPECT_EQ(files_.directory_reads() - start, 2);
+  EXPECT_EQ(again.size(), names.size());
+  std::vector<std::string> hosts;
+  for (const std::string& dos : again)
+    hosts.push_back(fs::path(*files_.resolve(dir_ + "/" + dos)).filename());
+  EXPECT_NE(std::find(hosts.begin(), hosts.end(), "Fresh long name.mod"), hosts.end());
+  EXPECT_EQ(std::find(hosts.begin(), hosts.end(), "Space Debris.mod"), hosts.end());
+
+  // A rename right after a read may leave the directory's times and size as
+  // they were; the listing read moments ago must not be trusted.
+  fs::rename(dir_ + "/README", dir_ + "/RENAMED");
+  EXPECT_EQ(list(dir_ + "/RENAMED", SearchKind::kPlainFiles), std::vector<std::string>{"RENAMED"});
+  EXPECT_TRUE(list(dir_ + "/README", SearchKind::kPlainFiles).empty());
+  EXPECT_TRUE(list(dir_ + "/READ*", SearchKind::kPlainFiles).empty());
+}
+
+TEST_F(PosixFileSystemTest, OpensOnlyRegularFiles) {
+  enter_dir();
+  // A FIFO must be refused without waiting for a writer.
+  for (const char* path : {"fifo.mod", "sock.mod", "dangling.mod", "sub", "subdir.mod", "nosuch"})
+    EXPECT_EQ(files_.open_read(path), nullptr) << path;
+  EXPECT_EQ(contents("LINK.MOD"), "README");
+  EXPECT_EQ(contents("readonly.mod"), "readonly.mod");
+
+  std::unique_ptr<File> file = files_.open_read("README");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->length(), 6);
+  char buffer[8] = {};
+  EXPECT_TRUE(file->seek(2));
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "ADME");
+  EXPECT_EQ(file->tell(), 6);
+  EXPECT_TRUE(file->seek(100));
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 0u);
+  EXPECT_FALSE(file->seek(-1));
+}
+
+// A pass trusts each directory's listing from its first use on, but each
+// file is taken as it is when opened: one removed, replaced by a directory
+// or a FIFO is refused (without waiting), one truncated gives the bytes it
+// has left, even while it is open; a directory renamed after its first use
+// is still read through what the pass holds of it, one removed gives
+// nothing.
+TEST_F(PosixFileSystemTest, APassTakesEachFileAsItIsWhenOpened) {
+  fs::create_directory(dir_ + "/gone");
+  std::ofstream(dir_ + "/gone/x.mod") << "x";
+  PassScope pass(files_);
+  EXPECT_EQ(contents(dir_ + "/SONG.MOD"), "SONG.MOD");
+  EXPECT_EQ(contents(dir_ + "/sub/INNER.S3M"), "sub/inner.s3m");
+  EXPECT_EQ(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles).size(), 1u);
+  for (const char* name : {"fifo.mod", "sock.mod", "dangling.mod", "sub", "subdir.mod", "nosuch"})
+    EXPECT_EQ(files_.open_read(dir_ + "/" + name), nullptr) << name;
+  EXPECT_EQ(contents(dir_ + "/LINK.MOD"), "README");
+
+  std::unique_ptr<File> open = files_.open_read(dir_ + "/noext long name");
+  ASSERT_TRUE(open);
+  fs::remove(dir_ + "/SONG.MOD");
+  fs::remove(dir_ + "/song.mod");
+  fs::create_directory(dir_ + "/song.mod");
+  fs::remove(dir_ + "/a.b.c.mod");
+  ASSERT_EQ(::mkfifo((dir_ + "/a.b.c.mod").c_str(), 0644), 0);
+  fs::resize_file(dir_ + "/README", 2);
+  fs::resize_file(dir_ + "/noext long name", 3);
+  fs::rename(dir_ + "/sub", dir_ + "/moved");
+  fs::remove_all(dir_ + "/gone");
+
+  for (const char* name : {"SONG.MOD", "song.mod", "a.b.c.mod", "gone/X.MOD"})
+    EXPECT_EQ(contents(dir_ + "/" + name), "<none>") << name;
+  EXPECT_EQ(contents(dir_ + "/README"), "RE");
+  EXPECT_EQ(contents(dir_ + "/sub/INNER.S3M"), "sub/inner.s3m");
+  EXPECT_TRUE(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles).empty());
+  char buffer[32];
+  EXPECT_EQ(open->read_at(0, buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "noe");
+  EXPECT_EQ(open->read_at(3, buffer, sizeof buffer), 0u);
+}
+
+// A directory that keeps changing while a pass goes through it (a file
+// added before each open) is still read once for the pass, however many of
+// its files are opened and searched for: outside a pass each use of it
+// reads it again.
+TEST_F(PosixFileSystemTest, APassReadsAChangingDirectoryOnce) {
+  fs::create_directory(dir_ + "/busy");
+  for (int i = 0; i < 20; ++i) std::ofstream(dir_ + "/busy/f" + std::to_string(i) + ".mod") << i;
+  int added = 0;
+  auto change = [&] { std::ofstream(dir_ + "/busy/new" + std::to_string(added++) + ".tmp"); };
+  {
+    PassScope pass(files_);
+    const int64_t start = files_.directory_reads();
+    EXPECT_EQ(list(dir_ + "/busy/*.MOD", SearchKind::kPlainFiles).size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+      change();
+      EXPECT_EQ(contents(dir_ + "/busy/F" + std::to_string(i) + ".MOD"), std::to_string(i));
+      change();
+      EXPECT_EQ(list(dir_ + "/busy/F" + std::to_string(i) + ".MOD", SearchKind::kPlainFiles),
+                std::vector<std::string>{"F" + std::to_string(i) + ".MOD"});
+    }
+    EXPECT_EQ(files_.directory_reads() - start, 1);
+  }
+  const int64_t start = files_.directory_reads();
+  for (int i = 0; i < 3; ++i) {
+    change();
+    EXPECT_EQ(contents(dir_ + "/busy/F" + std::to_string(i) + ".MOD"), std::to_string(i));
+  }
+  EXPECT_EQ(files_.directory_reads() - start, 3);
+}
+
+// A search whose visitor writes a file (which ends the pass's trust) goes
+// on through the listing it started with.
+TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
+  PassScope pass(files_);
+  std::vector<std::string> names;
+  files_.search(dir_ + "/*.MOD", SearchKind::kPlainFiles, [&](std::string_view name) {
+    names.emplace_back(name);
+    files_.create(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
+    return true;
+  });
+  EXPECT_EQ(names.size(), 7u);
+  EXPECT_EQ(list(dir_ + "/sub/*.DAT", SearchKind::kPlainFiles).size(), 7u);
+}
+
+TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
+  enter_dir();
+  std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->write("\0\1\2\3", 4), 4u);
+  created.reset();
+  EXPECT_EQ(fs::file_size("sub/NEW.DAT"), 4u);
+  // An existing file is found through its DOS name and truncated.
+  std::string alias = list("Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  ASSERT_TRUE(files_.create(dos_lower(alias)));
+  EXPECT_EQ(fs::file_size("Space Debris.mod"), 0u);
+  EXPECT_FALSE(fs::exists(dos_lower(alias)));
+  for (const char* path : {"fifo.mod", "sub", "NOSUCH/NEW.DAT"})
+    EXPECT_EQ(files_.create(path), nullptr) << path;
+
+  for (const char* path : {"fifo.mod", "sock.mod", "sub", "dangling.mod", "nosuch"})
+    EXPECT_FALSE(files_.remove(path)) << path;
+  EXPECT_TRUE(fs::exists("fifo.mod"));
+  EXPECT_TRUE(files_.remove("Sub/new.dat"));
+  EXPECT_FALSE(fs::exists("sub/NEW.DAT"));
+  EXPECT_TRUE(files_.remove(alias));
+  EXPECT_FALSE(fs::exists("Space Debris.mod"));
+  EXPECT_EQ(list("*.MOD", SearchKind::kPlainFiles).size(), 6u);
+}
+
+TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
+  enter_dir();
+  struct Case {
+    const char* path;
+    size_t named;
+    size_t existing;
+  } const cases[] = {
+      {".hidden.mod", 1, 0}, {"readonly.mod", 1, 1},  {"LINK.MOD", 1, 1},
+      {"README", 1, 1},      {"fifo.mod", 0, 0},      {"sock.mod", 0, 0},
+      {"sub", 0, 0},         {"dangling.mod", 0, 0},  {"nosuch", 0, 0},
+      {".HIDDEN.MOD", 1, 0}, {"./.hidden.mod", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list(c.path, SearchKind::kNamedFiles).size(), c.named) << c.path;
+    EXPECT_EQ(list(c.path, SearchKind::kExistingFiles).size(), c.existing) << c.path;
+  }
+  EXPECT_EQ(list("README", SearchKind::kNamedFiles), std::vector<std::string>{"README"});
+  // With wildcards too, hidden and read-only files count.
+  for (const char* pattern : {"readonly.*", "READ*.MOD"})
+    EXPECT_EQ(list(pattern, SearchKind::kNamedFiles).size(), 1u) << pattern;
+  EXPECT_EQ(list("*.MOD", SearchKind::kNamedFiles).size(),
+            list("*.MOD", SearchKind::kExistingFiles).size() + 1)
+      << "the hidden file";
+  EXPECT_TRUE(list("fifo.*", SearchKind::kNamedFiles).empty());
+
+  // A directory that may be entered but not listed: the exact name is found.
+  fs::create_directory("locked");
+  write("locked/x.cfg");
+  write("locked/.y.dat");
+  ::chmod("locked", 0711);
+  if (::geteuid() != 0) {  // root lists every directory
+    EXPECT_TRUE(list("locked/*.*", SearchKind::kExistingFiles).empty());
+    EXPECT_TRUE(list("locked/X.CFG", SearchKind::kNamedFiles).empty());
+  }
+  EXPECT_EQ(list("locked/x.cfg", SearchKind::kNamedFiles).size(), 1u);
+  EXPECT_EQ(list("locked/.y.dat", SearchKind::kNamedFiles).size(), 1u);
+  EXPECT_EQ(contents("locked/.y.dat"), "locked/.y.dat");
+  ::chmod("locked", 0755);
+}
+
+TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
+  enter_dir();
+  auto make = [this](const char* path, const char* text) {
+    std::unique_ptr<File> file = files_.create_new(path);
+    if (!file) return false;
+    return file->write(text, std::strlen(text)) == std::strlen(text);
+  };
+  ASSERT_TRUE(make("new.dat", "new"));
+  EXPECT_EQ(contents("new.dat"), "new");
+  // Every name that is taken is refused, and nothing behind a link is made.
+  for (const char* taken : {"new.dat", "NEW.DAT", "dangling.mod", "link.mod", "sub", "fifo.mod"})
+    EXPECT_EQ(files_.create_new(taken), nullptr) << taken;
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_EQ(contents("README"), "README");
+
+  // A link in the way is replaced, not followed; so is a dangling one.
+  EXPECT_TRUE(files_.rename("new.dat", "dangling.mod"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("dangling.mod")));
+  EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_FALSE(fs::exists("new.dat"));
+  EXPECT_EQ(contents("dangling.mod"), "new");
+  ASSERT_TRUE(make("second", "second"));
+  EXPECT_TRUE(files_.rename("second", "link.mod"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("link.mod")));
+  EXPECT_EQ(contents("README"), "README");
+  // A file found without regard to case is replaced under its own name.
+  ASSERT_TRUE(make("third", "third"));
+  EXPECT_TRUE(files_.rename("third", "readme"));
+  EXPECT_EQ(contents("README"), "third");
+  EXPECT_FALSE(fs::exists("readme"));
+
+  // Neither a FIFO, a socket nor a directory is replaced, and only a file moves.
+  ASSERT_TRUE(make("fourth", "fourth"));
+  for (const char* target : {"fifo.mod", "sock.mod", "sub", "NOSUCH/x"})
+    EXPECT_FALSE(files_.rename("fourth", target)) << target;
+  EXPECT_EQ(fs::status("fifo.mod").type(), fs::file_type::fifo);
+  EXPECT_EQ(contents("fourth"), "fourth");
+  for (const char* source : {"fifo.mod", "sub", "link.mod.none", "nosuch"})
+    EXPECT_FALSE(files_.rename(source, "moved")) << source;
+  EXPECT_FALSE(fs::exists("moved"));
+}
+
+TEST_F(PosixFileSystemTest, SameFileThroughOtherNamesLinksAndCase) {
+  enter_dir();
+  fs::create_hard_link("README", "hard");
+  struct Case {
+    std::string a, b;
+    bool same;
+  } const cases[] = {
+      {"README", "readme", true},
+      {"README", dir_ + "/README", true},
+      {"README", "./sub/../README", true},
+      {"README", "LINK.MOD", true},
+      {"README", "hard", true},
+      {"sub", dir_ + "/SUB/", true},
+      {".", dir_, true},
+      {"README", "SONG.MOD", false},
+      {"SONG.MOD", "song.mod", false},  // case twins are two files
+      {"nosuch", "nosuch", false},
+      {"dangling.mod", "dangling.mod", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.same_file(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryFollowsChanges) {
+  enter_dir();
+  std::string here = files_.current_directory();
+  EXPECT_EQ(fs::path(here), fs::current_path());
+  EXPECT_TRUE(files_.change_directory("SUB"));
+  EXPECT_EQ(files_.current_directory(), here + "/sub");
+  EXPECT_FALSE(files_.change_directory("../README"));
+  EXPECT_FALSE(files_.change_directory("../nosuch"));
+  EXPECT_EQ(files_.current_directory(), here + "/sub");
+  // Relative paths are taken from the new directory.
+  EXPECT_EQ(contents("INNER.S3M"), "sub/inner.s3m");
+}
+
+TEST(PosixEnvironment, LooksNamesUpExactlyFirstThenWithoutCase) {
+  ::setenv("SONAPICK_ENV_Test", "mixed", 1);
+  ::setenv("SONAPICK_ENV_TEST", "upper", 1);
+  ::setenv("SONAPICK_ENV_EMPTY", "", 1);
+  PosixEnvironment env("x");
+  EXPECT_EQ(env.get("SONAPICK_ENV_TEST"), "upper");
+  EXPECT_EQ(env.get("SONAPICK_ENV_Test"), "mixed");
+  std::optional<std::string> either = env.get("sonapick_env_test");
+  ASSERT_TRUE(either);
+  EXPECT_TRUE(*either == "mixed" || *either == "upper");
+  EXPECT_EQ(env.get("SONAPICK_ENV_EMPTY"), "");
+  EXPECT_EQ(env.get("SONAPICK_ENV_NOSUCH"), std::nullopt);
+  EXPECT_EQ(env.get("SONAPICK_ENV_TEST=upper"), std::nullopt);
+  ::unsetenv("SONAPICK_ENV_Test");
+  ::unsetenv("SONAPICK_ENV_TEST");
+  ::unsetenv("SONAPICK_ENV_EMPTY");
+}
+
+TEST(PosixEnvironment, ProgramPathIsTheRunningExecutable) {
+  std::string path = PosixEnvironment(nullptr).program_path();
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(fs::path(path).filename(), "platform_files_tests");
+}
+
+TEST(PosixEnvironment, LocatesArgumentZeroThroughTheDirectoryAndPath) {
+  char templ[] = "/tmp/dosfs_prog_XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  std::string dir = fs::canonical(templ);
+  std::ofstream(dir + "/prog") << "#!/bin/sh\n";
+  std::ofstream(dir + "/data") << "text\n";
+  ::chmod((dir + "/prog").c_str(), 0755);
+  fs::create_directory(dir + "/bin");
+  struct Case {
+    std::string argv0, cwd, path, expected;
+  };
+  const Case cases[] = {
+      {"prog", "/", "/nonexistent:" + dir, dir + "/prog"},
+      {"prog", dir, "/nonexistent::/usr/bin", dir + "/prog"},  // empty entry: current directory
+      {"prog", "/", "bin/..:" + dir, dir + "/prog"},
+      {"./prog", dir, "", dir + "/prog"},
+      {"bin/../prog", dir, "", dir + "/prog"},
+      {dir + "/prog", "/", "", dir + "/prog"},
+      {"data", "/", dir, ""},
+      {"bin", "/", dir, ""},
+      {"missing", "/", dir, ""},
+      {"", dir, dir, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PosixEnvironment::locate_program(c.argv0, c.cwd, c.path), c.expected)
+        << c.argv0 << " in " << c.cwd << " with " << c.path;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sonapick

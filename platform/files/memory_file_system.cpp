@@ -1,0 +1,187 @@
+#include "platform/files/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files/dos_names.h"
+
+namespace sonapick {
+
+namespace {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::shared_ptr<MemoryFileSystem::Bytes> bytes, MemoryFileSystem* fs)
+      : bytes_(std::move(bytes)), fs_(fs) {}
+
+  int64_t length() override { return static_cast<int64_t>(bytes_->size()); }
+  bool seek(int64_t offset) override {
+    if (offset < 0) return false;
+    pos_ = offset;
+    return true;
+  }
+  int64_t tell() override { return pos_; }
+  size_t read(void* buffer, size_t count) override {
+    ++fs_->reads;
+    int64_t size = static_cast<int64_t>(bytes_->size());
+    if (pos_ >= size) return 0;
+    size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - pos_));
+    std::memcpy(buffer, bytes_->data() + pos_, n);
+    pos_ += static_cast<int64_t>(n);
+    fs_->bytes_read += static_cast<int64_t>(n);
+    return n;
+  }
+  size_t write(const void* buffer, size_t count) override {
+    if (fs_->write_capacity >= 0) {
+      const int64_t room = std::max<int64_t>(fs_->write_capacity - pos_, 0);
+      count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), room));
+    }
+    size_t end = static_cast<size_t>(pos_) + count;
+    if (bytes_->size() < end) bytes_->resize(end);
+    std::memcpy(bytes_->data() + pos_, buffer, count);
+    pos_ = static_cast<int64_t>(end);
+    return count;
+  }
+
+ private:
+  std::shared_ptr<MemoryFileSystem::Bytes> bytes_;
+  MemoryFileSystem* fs_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string MemoryFileSystem::key(std::string_view path) {
+  std::string k = dos_upper(path);
+  while (k.size() > 2 && k.compare(0, 2, "./") == 0) k.erase(0, 2);
+  return k;
+}
+
+void MemoryFileSystem::add_file(std::string_view path, Bytes bytes,
+                                MemoryFileAttributes attributes) {
+  files_[key(path)] = Entry{std::make_shared<Bytes>(std::move(bytes)), attributes};
+}
+
+void MemoryFileSystem::add_file(std::string_view path, std::string_view text,
+                                MemoryFileAttributes attributes) {
+  add_file(path, Bytes(text.begin(), text.end()), attributes);
+}
+
+bool MemoryFileSystem::exists(std::string_view path) const {
+  return files_.count(key(path)) != 0;
+}
+
+MemoryFileSystem::Bytes MemoryFileSystem::contents(std::string_view path) const {
+  auto it = files_.find(key(path));
+  return it == files_.end() ? Bytes{} : *it->second.bytes;
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory) return nullptr;
+  ++opens;
+  return std::make_unique<MemoryFile>(it->second.bytes, this);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
+  if (fail_create) return nullptr;
+  std::string k = key(path);
+  auto it = files_.find(k);
+  if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.read_only))
+    return nullptr;
+  ++creates;
+  auto bytes = std::make_shared<Bytes>();
+  files_[k] = Entry{bytes, {}};
+  return std::make_unique<MemoryFile>(bytes, this);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
+  if (fail_create || files_.count(key(path)) != 0) return nullptr;
+  return create(path);
+}
+
+TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory || trash_dir.empty())
+    return TrashResult::kFailed;
+  if (trash_result != TrashResult::kTrashed) return trash_result;
+  const std::string name = key(path).substr(key(path).find_last_of('/') + 1);
+  files_[key(std::string(trash_dir) + "/FILES/" + name)] = it->second;
+  files_.erase(it);
+  trashed.emplace_back(path);
+  return TrashResult::kTrashed;
+}
+
+bool MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  auto source = files_.find(key(from));
+  if (source == files_.end() || source->second.attributes.directory) return false;
+  const std::string target = key(to);
+  auto it = files_.find(target);
+  if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.system))
+    return false;
+  Entry moved = source->second;
+  files_.erase(source);
+  files_[target] = std::move(moved);
+  return true;
+}
+
+bool MemoryFileSystem::entry_exists(const std::string& k) const {
+  if (k == "/" || k.empty()) return true;
+  if (files_.count(k) != 0) return true;
+  const std::string prefix = k + "/";
+  auto it = files_.lower_bound(prefix);
+  return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool MemoryFileSystem::same_file(std::string_view a, std::string_view b) {
+  auto normal = [](std::string_view path) {
+    std::string k = key(path);
+    if (k == ".") k.clear();
+    while (k.size() > 1 && k.back() == '/') k.pop_back();
+    return k;
+  };
+  const std::string ka = normal(a);
+  return ka == normal(b) && entry_exists(ka);
+}
+
+bool MemoryFileSystem::remove(std::string_view path) {
+  auto it = files_.find(key(path));
+  if (it == files_.end() || it->second.attributes.directory) return false;
+  files_.erase(it);
+  return true;
+}
+
+void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
+                              const std::function<bool(std::string_view)>& visit) {
+  ++searches;
+  const std::string pattern_key = key(pattern);
+  LastComponent split = split_last_component(pattern_key);
+  std::string dir(split.dir);
+  for (const auto& [path, entry] : files_) {
+    LastComponent file = split_last_component(path);
+    if (file.dir != dir || !dos_match(split.name, file.name)) continue;
+    const MemoryFileAttributes& a = entry.attributes;
+    if (a.directory || a.system || (a.hidden && kind != SearchKind::kNamedFiles)) continue;
+    if (kind == SearchKind::kPlainFiles && a.read_only) continue;
+    if (!visit(file.name)) return;
+  }
+}
+
+std::optional<std::string> MemoryFileSystem::resolve(std::string_view path) {
+  return key(path);
+}
+
+bool MemoryFileSystem::change_directory(std::string_view path) {
+  cwd_ = std::string(path);
+  return true;
+}
+
+std::optional<std::string> MemoryEnvironment::get(std::string_view name) {
+  for (const auto& [k, v] : variables)
+    if (k == name) return v;
+  for (const auto& [k, v] : variables)
+    if (dos_equal_nocase(k, name)) return v;
+  return std::nullopt;
+}
+
+}  // namespace sonapick

@@ -1,0 +1,88 @@
+// An in-memory file system with DOS semantics, for tests and benchmarks:
+// files live under their upper-cased path, searches match DOS wildcards and
+// report names in byte order, and every open and read is counted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace sonapick {
+
+struct MemoryFileAttributes {
+  bool read_only = false;
+  bool hidden = false;
+  bool system = false;
+  bool directory = false;
+};
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Bytes = std::vector<uint8_t>;
+
+  // Adds or replaces a file ("DIR/NAME.EXT"; the case of the path does not matter).
+  void add_file(std::string_view path, Bytes bytes, MemoryFileAttributes attributes = {});
+  void add_file(std::string_view path, std::string_view text, MemoryFileAttributes attributes = {});
+  bool exists(std::string_view path) const;
+  // The bytes of a file; empty when there is none.
+  Bytes contents(std::string_view path) const;
+
+  std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> create(std::string_view path) override;
+  bool remove(std::string_view path) override;
+  std::unique_ptr<File> create_new(std::string_view path) override;
+  // Moves the file to TRASH_DIR/FILES/NAME (and notes it in trashed); gives
+  // trash_result instead when that is set to something else than kTrashed.
+  TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
+  std::optional<std::string> private_directory() override { return private_dir; }
+  bool rename(std::string_view from, std::string_view to) override;
+  // A directory exists when it was added as one or holds a file; "/" and
+  // the current directory always do.
+  bool same_file(std::string_view a, std::string_view b) override;
+  void search(std::string_view pattern, SearchKind kind,
+              const std::function<bool(std::string_view)>& visit) override;
+  std::optional<std::string> resolve(std::string_view path) override;
+  std::string current_directory() override { return cwd_; }
+  bool change_directory(std::string_view path) override;
+
+  // Counters, for tests that check how much work was done.
+  int opens = 0;
+  int creates = 0;
+  int searches = 0;
+  int64_t bytes_read = 0;
+  int reads = 0;
+  // When set, create() and create_new() fail.
+  bool fail_create = false;
+  TrashResult trash_result = TrashResult::kTrashed;
+  std::vector<std::string> trashed;  // the paths moved to a trash
+  std::optional<std::string> private_dir = std::string("/PRIVATE");
+  // When not negative, a file being written takes at most this many bytes,
+  // as on a full disk.
+  int64_t write_capacity = -1;
+
+ private:
+  struct Entry {
+    std::shared_ptr<Bytes> bytes;
+    MemoryFileAttributes attributes;
+  };
+  static std::string key(std::string_view path);
+  bool entry_exists(const std::string& key) const;
+  std::map<std::string, Entry> files_;
+  std::string cwd_ = "/";
+};
+
+class MemoryEnvironment : public Environment {
+ public:
+  std::optional<std::string> get(std::string_view name) override;
+  std::string program_path() override { return program; }
+
+  // In insertion order, as a process environment holds them.
+  std::vector<std::pair<std::string, std::string>> variables;
+  std::string program = "/usr/local/bin/sonapick";
+};
+
+}  // namespace sonapick

@@ -1,0 +1,124 @@
+#include "platform/files/own_files_posix.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/dos_fs_posix.h"
+
+namespace sonapick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OwnFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sonapick-own-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir;
+};
+
+TEST_F(OwnFiles, TrashTakesTheFileWithItsInfoAndNumbersTwins) {
+  const fs::path music = dir / "my music";
+  fs::create_directories(music);
+  const fs::path trash = dir / "share" / "Trash";
+  Write(music / "Song ä.mod", "one");
+  ASSERT_EQ(MoveToTrash((music / "Song ä.mod").string(), trash.string()), TrashResult::kTrashed);
+  EXPECT_FALSE(fs::exists(music / "Song ä.mod"));
+  EXPECT_EQ(Read(trash / "files" / "Song ä.mod"), "one");
+  const std::string info = Read(trash / "info" / "Song ä.mod.trashinfo");
+  const std::string real = fs::canonical(music).string();
+  EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
+  EXPECT_NE(info.find("/my%20music/Song%20%C3%A4.mod\nDeletionDate="), std::string::npos) << info;
+  EXPECT_NE(info.find(real.substr(0, 5)), std::string::npos);
+
+  Write(music / "Song ä.mod", "two");
+  ASSERT_EQ(MoveToTrash((music / "Song ä.mod").string(), trash.string()), TrashResult::kTrashed);
+  EXPECT_EQ(Read(trash / "files" / "Song ä.mod.2"), "two");
+  EXPECT_TRUE(fs::exists(trash / "info" / "Song ä.mod.2.trashinfo"));
+}
+
+TEST_F(OwnFiles, TrashRefusesWhatIsNotThere) {
+  EXPECT_EQ(MoveToTrash((dir / "missing.mod").string(), (dir / "Trash").string()),
+            TrashResult::kFailed);
+  EXPECT_EQ(MoveToTrash(dir.string(), (dir / "Trash").string()), TrashResult::kFailed);
+  EXPECT_FALSE(fs::exists(dir / "Trash" / "info"));
+}
+
+TEST_F(OwnFiles, TrashOnAnotherFileSystemMovesNothing) {
+  struct stat here;
+  struct stat shm;
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "no second file system (/dev/shm) to try";
+  Write(dir / "a.mod", "x");
+  char pattern[] = "/dev/shm/sonapick-trash-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  EXPECT_EQ(MoveToTrash((dir / "a.mod").string(), std::string(pattern) + "/Trash"),
+            TrashResult::kOtherFileSystem);
+  EXPECT_TRUE(fs::exists(dir / "a.mod"));
+  fs::remove_all(pattern);
+}
+
+TEST_F(OwnFiles, CreateNewNeverWritesThroughALink) {
+  PosixFileSystem files;
+  const fs::path target = dir / "target";
+  fs::create_symlink(target, dir / "dangling");
+  Write(dir / "real", "keep");
+  fs::create_symlink(dir / "real", dir / "link");
+  EXPECT_EQ(files.create_new((dir / "dangling").string()), nullptr);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(files.create_new((dir / "link").string()), nullptr);
+  EXPECT_EQ(Read(dir / "real"), "keep");
+  EXPECT_EQ(files.create_new((dir / "real").string()), nullptr);
+  auto made = files.create_new((dir / "fresh").string());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->write("ok", 2), 2u);
+}
+
+TEST_F(OwnFiles, PrivateDirectoryIsTheUsersAlone) {
+  const char* old_runtime = ::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_runtime = old_runtime ? old_runtime : "";
+  const char* old_tmp = ::getenv("TMPDIR");
+  const std::string saved_tmp = old_tmp ? old_tmp : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  const std::string want = dir.string() + "/sonapick-" + std::to_string(::geteuid());
+  EXPECT_EQ(PrivateDirectory(), want);
+  struct stat st;
+  ASSERT_EQ(::stat(want.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Opened to others, or a link in its place: refused.
+  ::chmod(want.c_str(), 0755);
+  EXPECT_EQ(PrivateDirectory(), std::nullopt);
+  fs::remove(want);
+  fs::create_directory(dir / "elsewhere");
+  fs::create_directory_symlink(dir / "elsewhere", want);
+  EXPECT_EQ(PrivateDirectory(), std::nullopt);
+  if (old_runtime) ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  if (old_tmp) {
+    ::setenv("TMPDIR", saved_tmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+}  // namespace
+}  // namespace sonapick
