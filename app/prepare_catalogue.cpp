@@ -1,16 +1,17 @@
 #include "app/prepare_catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "app/path_parts.h"
 #include "app/progress.h"
+#include "browser/play_file.h"
 #include "catalogue/data_file.h"
 #include "catalogue/ordering.h"
 #include "console/console.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
-#include "console/file_utils.h"
 #include "identify/identify.h"
 #include "platform/files/dos_names.h"
 
@@ -51,6 +52,17 @@ constexpr char kInvalidDataFile[] = ATTR_84 "Invalid Data File Format!" CC_BEL C
 constexpr char kDataFileIsConfigurationBefore[] = ATTR_84 CC_BEL "Error!  Data File ";
 constexpr char kDataFileIsConfigurationAfter[] = " is the configuration file!" ATTR_87 CC_LF;
 
+// Whether the data file is there under its exact name (hidden or not): a
+// case twin or an alias twin of it is someone else's file.
+bool DataFileExists(FileSystem& fs, const std::string& path) {
+  bool found = false;
+  fs.search(path, SearchKind::kOwnFile, [&found](std::string_view) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
 // Reads the data file and tells the user how it went: its version (on the
 // first reading) and why it was refused.
 DataFileRead ReadAndReportDataFile(Catalogue& catalogue, std::vector<std::string>& dirs,
@@ -69,33 +81,52 @@ std::string Pattern(const std::string& dir, const std::string& mask) {
   return dir + "/" + mask;
 }
 
-// The data file's DOS name for every directory of dirs that holds it, else
-// "": scans and counts pass it over, as it is no music file. Computed anew
-// for each scan, as the data file comes and goes.
-std::vector<std::string> DataFileInDirs(FileSystem& fs, const std::vector<std::string>& dirs,
-                                        const std::string& data_path) {
-  std::vector<std::string> names(dirs.size());
-  std::string dos_name;
-  fs.search(data_path, SearchKind::kNamedFiles, [&dos_name](std::string_view found) {
-    dos_name = std::string(found);
-    return false;
-  });
-  if (dos_name.empty()) return names;
-  std::string data_dir = SplitPath(data_path).dir;
-  if (data_dir.empty()) data_dir = ".";
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    // The root is stored as the empty text.
-    if (fs.same_file(dirs[k].empty() ? "/" : dirs[k], data_dir)) names[k] = dos_name;
+// The program's own files that may lie in a scanned directory: the data
+// file, and the play file beside the default player.
+std::vector<std::string> OwnFiles(const Configuration& config, const std::string& data_path) {
+  std::vector<std::string> own = {data_path};
+  const PathParts player = SplitPath(config.Player);
+  // A player without a directory is found through PATH: its play file goes
+  // to the private directory, beside no music.
+  if (!player.dir.empty()) own.push_back(player.drive + player.dir + PlayFileName);
+  return own;
+}
+
+// For every directory of dirs, the DOS names of the program's own files in
+// it (found under their exact names only): scans and counts pass them over,
+// as they are no music files. Computed anew for each scan, as these files
+// come and go.
+std::vector<std::vector<std::string>> OwnFilesInDirs(FileSystem& fs,
+                                                     const std::vector<std::string>& dirs,
+                                                     const std::vector<std::string>& own) {
+  std::vector<std::vector<std::string>> names(dirs.size());
+  for (const std::string& path : own) {
+    std::string dos_name;
+    fs.search(path, SearchKind::kOwnFile, [&dos_name](std::string_view found) {
+      dos_name = std::string(found);
+      return false;
+    });
+    if (dos_name.empty()) continue;
+    std::string own_dir = SplitPath(path).dir;
+    if (own_dir.empty()) own_dir = ".";
+    for (size_t k = 0; k < dirs.size(); ++k) {
+      // The root is stored as the empty text.
+      if (fs.same_file(dirs[k].empty() ? "/" : dirs[k], own_dir)) names[k].push_back(dos_name);
+    }
   }
   return names;
+}
+
+bool IsOwnFile(const std::vector<std::string>& own_names, const std::string& name) {
+  return std::find(own_names.begin(), own_names.end(), name) != own_names.end();
 }
 
 // Counts the files that a rebuild would catalogue, opening none of them;
 // each directory is listed once for all the masks.
 int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
-               const std::vector<std::string>& masks, const std::string& data_path) {
+               const std::vector<std::string>& masks, const std::vector<std::string>& own) {
   PassScope pass(fs);
-  const std::vector<std::string> data_file = DataFileInDirs(fs, dirs, data_path);
+  const std::vector<std::vector<std::string>> own_names = OwnFilesInDirs(fs, dirs, own);
   int count = 0;
   MatchingFiles files(fs);
   std::string name;
@@ -104,7 +135,7 @@ int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
       const std::string pattern = Pattern(dirs[k], masks[m]);
       for (bool first = true; count < MaxRecords && files.NextMatchingFile(pattern, name, first);
            first = false) {
-        if (name != data_file[k]) ++count;
+        if (!IsOwnFile(own_names[k], name)) ++count;
       }
     }
   }
@@ -117,7 +148,8 @@ int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
 void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& catalogue,
                      const std::string& data_path) {
   PassScope pass(fs);
-  const std::vector<std::string> data_file = DataFileInDirs(fs, config.Dirs, data_path);
+  const std::vector<std::vector<std::string>> own_names =
+      OwnFilesInDirs(fs, config.Dirs, OwnFiles(config, data_path));
   MatchingFiles files(fs);
   std::string name;
   for (size_t k = 0; k < config.Dirs.size() && catalogue.RecordCount < MaxRecords; ++k) {
@@ -128,7 +160,7 @@ void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& cat
       bool first = true;
       while (files.NextMatchingFile(pattern, name, first)) {
         first = false;
-        if (name == data_file[k]) continue;
+        if (IsOwnFile(own_names[k], name)) continue;
         if (catalogue.RecordCount == MaxRecords) break;
         PrintProgressSpinner();
         if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
@@ -179,7 +211,7 @@ DataFileName ChooseDataFile(const StartupState& state, FileSystem& fs) {
 // touched.
 ProgramEnd RefuseConfigurationAsDataFile(const StartupState& state, FileSystem& fs,
                                          const DataFileName& data) {
-  if (!fs.same_file(data.path, state.ConfigFileName)) return GoOn;
+  if (!DataFileExists(fs, data.path) || !fs.same_file(data.path, state.ConfigFileName)) return GoOn;
   cputs(kDataFileIsConfigurationBefore);
   cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
   cputs(kDataFileIsConfigurationAfter);
@@ -191,7 +223,7 @@ ProgramEnd RefuseConfigurationAsDataFile(const StartupState& state, FileSystem& 
 // when the file cannot be reused.
 DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
                              DataFileName& data) {
-  if (!fileexists(fs, data.path.c_str())) return DataFileStatus::Refused;
+  if (!DataFileExists(fs, data.path)) return DataFileStatus::Refused;
   // The name is shown in upper case once the file was found, but the file is
   // read, deleted and written again under its own host name: on a
   // case-sensitive host a rebuild would otherwise rename it.
@@ -209,7 +241,7 @@ DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, F
       state.ForcedRebuild = true;
     } else {
       cputs(kCheckingFileCount);
-      if (CountFiles(fs, prepared.Dirs, state.config.Masks, data.path) !=
+      if (CountFiles(fs, prepared.Dirs, state.config.Masks, OwnFiles(state.config, data.path)) !=
           prepared.catalogue.RecordCount) {
         cputs(kFileCountDiffers);
         cputs(kForcingRebuild);
@@ -259,12 +291,12 @@ ProgramEnd Rebuild(const Configuration& config, PreparedCatalogue& prepared, Fil
 ProgramEnd ReuseOrRebuild(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
                           const DataFileName& data) {
   for (;;) {
-    if (state.ForcedRebuild && fileexists(fs, data.path.c_str())) {
+    if (state.ForcedRebuild && DataFileExists(fs, data.path)) {
       PrintDataFileLine(kDeletingDataFile, data);
       fs.remove(data.path);
     }
     // A data file that could not be deleted is not read again: it is rebuilt.
-    if (state.ForcedRebuild || !fileexists(fs, data.path.c_str()))
+    if (state.ForcedRebuild || !DataFileExists(fs, data.path))
       return Rebuild(state.config, prepared, fs, data);
     if (ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, false).status !=
         DataFileStatus::Refused)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "catalogue/data_file.h"
@@ -483,6 +484,19 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
   }
 }
 
+// Nor is the play file beside the default player: a player kept among the
+// music does not have its play file catalogued, nor a rebuild forced by it.
+TEST_F(PrepareCatalogueTest, ThePlayFileBesideThePlayerIsNeitherScannedNorCounted) {
+  StartupState state = State();
+  state.config.Player = "/MODS/mp";
+  state.config.Masks = {"*.*"};
+  fs_.add_file("/MODS/SNPKPLAY.BAT", "@echo off\nexit\n");
+  EXPECT_NE(Run(state).find("Scanning /MODS/*.*...Found: 3\n"), std::string::npos);
+  fs_.add_file("/MODS/SNPKPLAY.BAT", "@echo off\nmp 'x'\nexit\n");
+  EXPECT_EQ(Run(state), kReuseLog);
+  EXPECT_EQ(last_count_, 4);
+}
+
 // A data file name longer than the 512-byte print buffer keeps its lines
 // whole, line ends included.
 TEST_F(PrepareCatalogueTest, ALongDataFileNameKeepsItsLineEnds) {
@@ -512,6 +526,43 @@ TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
             "Checking File Count...\n");
 }
 
+// One start on the host's file system: the log it prints.
+std::string StartOnTheHost(const std::string& config_file, const std::string& data_file,
+                           const std::vector<std::string>& dirs) {
+  MemoryScreenDevice device{80, 25};
+  testing::CurrentConsole console{&device};
+  PosixFileSystem fs;
+  StartupState state;
+  state.ConfigFileName = config_file;
+  state.config.Player = "/bin/true";
+  state.config.Masks = {"*.MOD"};
+  state.config.Dirs = dirs;
+  if (!data_file.empty()) {
+    state.config.DataFile = data_file;
+    state.config.DataFileGiven = true;
+  }
+  Catalogue catalogue;
+  PreparedCatalogue prepared(catalogue);
+  NullRunner runner;
+  Launcher launcher(&runner);
+  std::string tap;
+  console.console.set_tap(&tap);
+  EXPECT_FALSE(PrepareCatalogue(state, prepared, fs, launcher).has_value()) << tap;
+  console.console.set_tap(nullptr);
+  return Plain(tap);
+}
+
+void WriteModule(const std::string& path) {
+  MemoryFileSystem::Bytes module = Module("one");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(module.data()), module.size());
+}
+
+std::string HostFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // On the host: the data file takes the host name of the configuration it is
 // derived from, so of two case twins the one the program came from is used;
 // and a link where the data file goes is replaced, not written through.
@@ -525,33 +576,9 @@ TEST(PrepareCatalogueOnTheHost, TheDataFileIsTheProgramsOwn) {
   stdfs::create_directories(root + "/music");
   std::ofstream(root + "/bin/sonapick.cfg") << "config\n";
   std::ofstream(root + "/BIN/SONAPICK.CFG") << "twin\n";
-  {
-    MemoryFileSystem::Bytes module = Module("one");
-    std::ofstream(root + "/music/one.mod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.data()), module.size());
-  }
-  MemoryScreenDevice device{80, 25};
-  testing::CurrentConsole console{&device};
-  auto start = [&](const std::string& config_file, const std::string& data_file) {
-    PosixFileSystem fs;
-    StartupState state;
-    state.ConfigFileName = config_file;
-    state.config.Player = "/bin/true";
-    state.config.Masks = {"*.MOD"};
-    state.config.Dirs = {root + "/music"};
-    if (!data_file.empty()) {
-      state.config.DataFile = data_file;
-      state.config.DataFileGiven = true;
-    }
-    Catalogue catalogue;
-    PreparedCatalogue prepared(catalogue);
-    NullRunner runner;
-    Launcher launcher(&runner);
-    std::string tap;
-    console.console.set_tap(&tap);
-    EXPECT_FALSE(PrepareCatalogue(state, prepared, fs, launcher).has_value()) << tap;
-    console.console.set_tap(nullptr);
-    return Plain(tap);
+  WriteModule(root + "/music/one.mod");
+  auto start = [&root](const std::string& config_file, const std::string& data_file) {
+    return StartOnTheHost(config_file, data_file, {root + "/music"});
   };
 
   // The name the start-up derives from bin/sonapick: bin/sonapick.CFG.
@@ -577,6 +604,31 @@ TEST(PrepareCatalogueOnTheHost, TheDataFileIsTheProgramsOwn) {
   EXPECT_NE(log.find("Creating Data File"), std::string::npos) << log;
   EXPECT_FALSE(stdfs::exists(root + "/elsewhere.dat"));
   EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(root + "/link.dat")));
+  stdfs::remove_all(root);
+}
+
+// A user's own file that differs from the data file or its new sibling
+// only in case is someone else's: it is neither read as the data file nor
+// found invalid, deleted or replaced; the data file is written beside it.
+TEST(PrepareCatalogueOnTheHost, CaseTwinsOfTheDataFileAreLeftAlone) {
+  namespace stdfs = std::filesystem;
+  char templ[] = "/tmp/prepare_test_XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const std::string root = templ;
+  std::ofstream(root + "/CAT.DAT") << "my notes\n";
+  std::ofstream(root + "/.CAT.DAT.NEW") << "a draft\n";
+  WriteModule(root + "/one.mod");
+
+  std::string log = StartOnTheHost(root + "/sonapick.cfg", root + "/cat.dat", {root});
+  EXPECT_EQ(log.find("Invalid"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Deleting"), std::string::npos) << log;
+  EXPECT_NE(log.find("Creating Data File"), std::string::npos) << log;
+  EXPECT_TRUE(stdfs::is_regular_file(root + "/cat.dat"));
+  log = StartOnTheHost(root + "/sonapick.cfg", root + "/cat.dat", {root});
+  EXPECT_NE(log.find("Checking File Count"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Creating"), std::string::npos) << log;
+  EXPECT_EQ(HostFileText(root + "/CAT.DAT"), "my notes\n");
+  EXPECT_EQ(HostFileText(root + "/.CAT.DAT.NEW"), "a draft\n");
   stdfs::remove_all(root);
 }
 

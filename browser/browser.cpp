@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "browser/browser_keys.h"
@@ -62,10 +64,19 @@ class Browser {
   std::string FilePath(uint16_t dir_index, std::string_view name) const;
   // The host file that a program path names, as an absolute path.
   std::string AbsoluteHostPath(const std::string& path);
-  // Writes the play file in the player's directory, else in the private
-  // directory; its host path, or nothing when no place could take it.
-  std::optional<std::string> WritePlayFile(const std::string& text);
-  bool WritePlayFileAt(const std::string& path, const std::string& text);
+  // The play file as written: its absolute host path, and the file itself,
+  // still open for reading and writing.
+  struct WrittenPlayFile {
+    std::string path;
+    std::unique_ptr<File> file;
+  };
+  // Writes the play file beside the default player where that directory is
+  // the user's own (FileSystem::is_users_own_directory), else, or when it
+  // cannot be written there, in the private directory; nothing when no
+  // place could take it. A player without a directory is found through
+  // PATH and names no directory: its play file goes to the private one.
+  std::optional<WrittenPlayFile> WritePlayFile(const std::string& text);
+  std::unique_ptr<File> WritePlayFileAt(const std::string& path, const std::string& text);
 
   BrowserHost& host_;
   Console& console_;
@@ -169,21 +180,24 @@ std::string Browser::AbsoluteHostPath(const std::string& path) {
   return host;
 }
 
-bool Browser::WritePlayFileAt(const std::string& path, const std::string& text) {
+std::unique_ptr<File> Browser::WritePlayFileAt(const std::string& path, const std::string& text) {
+  // Made anew each time; only the program's own file of this exact name is
+  // taken away first, never a case twin of it.
   files_.remove(path);
   std::unique_ptr<File> file = files_.create_new(path);
-  if (!file) return false;
-  return file->write(text.data(), text.size()) == text.size();
+  if (!file || file->write(text.data(), text.size()) != text.size()) return nullptr;
+  return file;
 }
 
-std::optional<std::string> Browser::WritePlayFile(const std::string& text) {
+std::optional<Browser::WrittenPlayFile> Browser::WritePlayFile(const std::string& text) {
   std::vector<std::string> places;
-  places.push_back(settings_.PlayerDir.empty() ? std::string(PlayFileName)
-                                               : JoinDir(settings_.PlayerDir, PlayFileName));
+  if (!settings_.PlayerDir.empty() && files_.is_users_own_directory(settings_.PlayerDir))
+    places.push_back(JoinDir(settings_.PlayerDir, PlayFileName));
   if (std::optional<std::string> own = files_.private_directory())
     places.push_back(JoinDir(*own, PlayFileName));
   for (const std::string& place : places) {
-    if (WritePlayFileAt(place, text)) return AbsoluteHostPath(place);
+    if (std::unique_ptr<File> file = WritePlayFileAt(place, text))
+      return WrittenPlayFile{AbsoluteHostPath(place), std::move(file)};
   }
   return std::nullopt;
 }
@@ -197,10 +211,10 @@ void Browser::Play(const BrowserEffect& effect) {
     lines.push_back({player.player, player.options,
                      AbsoluteHostPath(FilePath(record->DirIndex, record->FileName))});
   }
-  if (std::optional<std::string> play_file = WritePlayFile(PlayFileText(lines))) {
+  if (std::optional<WrittenPlayFile> play_file = WritePlayFile(PlayFileText(lines))) {
     console_.cputs(ATTR_87 CC_FF);
-    RunChild("/bin/sh", {"sh", "-c", RunPlayFileScript, "sh", *play_file}, settings_.ShellVMode,
-             true);
+    RunChild("/bin/sh", {"sh", "-c", RunPlayFileScript, "sh", play_file->path},
+             settings_.ShellVMode, true);
   } else {
     Tell("No place to write the play file SNPKPLAY.BAT: nothing was played.");
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <deque>
 #include <functional>
 
 #include "browser/play_file.h"
@@ -41,15 +42,22 @@ class RecordingRunner : public ProcessRunner {
   int error = 0;
 };
 
-// Keeps the screen as it was shown at every key wait.
+// Keeps the screen as it was shown at every key wait. Once the queued keys
+// have run out, each wait takes the next of typed_later: keys that the user
+// types when the list asks for one, after a child has ended.
 class WatchedDevice : public MemoryScreenDevice {
  public:
   using MemoryScreenDevice::MemoryScreenDevice;
   uint16_t wait_key() override {
     waits.push_back(shown);
+    if (keys.empty() && !typed_later.empty()) {
+      keys.push_back(typed_later.front());
+      typed_later.pop_front();
+    }
     return MemoryScreenDevice::wait_key();
   }
   std::vector<std::vector<Cell>> waits;
+  std::deque<uint16_t> typed_later;
 };
 
 class BrowserTest : public ::testing::Test {
@@ -160,12 +168,44 @@ TEST_F(BrowserTest, KeysTypedDuringThePlayAreDiscarded) {
   EXPECT_TRUE(device.keys.empty());
 }
 
-TEST_F(BrowserTest, PlayFileGoesToThePrivateDirectoryWhenThePlayersCannotTakeIt) {
-  files.add_file("/players/SNPKPLAY.BAT", "", {.directory = true});
+// The play file goes beside the player only where that directory is the
+// user's own and takes it; a bare player name names no directory.
+TEST_F(BrowserTest, ThePlayFileGoesToThePrivateDirectoryWhereThePlayersWillNotDo) {
+  struct Case {
+    const char* what;
+    std::string player_dir;
+    bool foreign = false;
+    bool taken = false;  // a directory stands where the play file would go
+  } const cases[] = {
+      {.what = "someone else's directory", .player_dir = "/players", .foreign = true},
+      {.what = "a bare player name", .player_dir = ""},
+      {.what = "a directory in the way", .player_dir = "/players", .taken = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fresh;
+    files = std::move(fresh);
+    files.add_file("/music/mods/ALPHA.MOD", "bytes");
+    if (c.foreign) files.foreign_directories.insert("/PLAYERS");
+    if (c.taken) files.add_file("/players/SNPKPLAY.BAT", "", {.directory = true});
+    settings.PlayerDir = c.player_dir;
+    runner.runs.clear();
+    Browse({keys::kEnter});
+    ASSERT_EQ(runner.runs.size(), 1u);
+    EXPECT_EQ(runner.runs[0].args.back(), "/PRIVATE/SNPKPLAY.BAT");
+    EXPECT_NE(PlayFile("/PRIVATE/SNPKPLAY.BAT").find("'/MUSIC/MODS/ALPHA.MOD'"), std::string::npos);
+    EXPECT_EQ(files.exists("/players/SNPKPLAY.BAT"), c.taken);
+  }
+}
+
+TEST_F(BrowserTest, EveryPlayWritesThePlayFileAnewInTheSamePlace) {
+  device.typed_later = {keys::kDown, keys::kEnter};
   Browse({keys::kEnter});
-  ASSERT_EQ(runner.runs.size(), 1u);
-  EXPECT_EQ(runner.runs[0].args.back(), "/PRIVATE/SNPKPLAY.BAT");
-  EXPECT_NE(PlayFile("/PRIVATE/SNPKPLAY.BAT").find("'/MUSIC/MODS/ALPHA.MOD'"), std::string::npos);
+  ASSERT_EQ(runner.runs.size(), 2u);
+  EXPECT_EQ(runner.runs[0].args.back(), "/PLAYERS/SNPKPLAY.BAT");
+  EXPECT_EQ(runner.runs[1].args.back(), "/PLAYERS/SNPKPLAY.BAT");
+  EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"), "@echo off\n/players/mp -q '/BETA.MOD'\nexit\n");
+  EXPECT_FALSE(files.exists("/PRIVATE/SNPKPLAY.BAT"));
 }
 
 TEST_F(BrowserTest, NoPlaceForThePlayFileIsToldAndDropsTheTags) {

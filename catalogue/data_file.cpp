@@ -68,7 +68,7 @@ bool IsPlainName(const char* name) {
 
 // Whether the file at path holds exactly these bytes.
 bool HoldsExactly(FileSystem& fs, std::string_view path, const uint8_t* bytes, size_t size) {
-  std::unique_ptr<File> file = fs.open_read(path);
+  std::unique_ptr<File> file = fs.open_own(path);
   if (file == nullptr || file->length() != static_cast<int64_t>(size)) return false;
   std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[size + 1]);
   // One byte more is asked for, so that a file grown since its length was
@@ -171,7 +171,7 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
     read.problem = problem;
     return read;
   };
-  std::unique_ptr<File> file = fs.open_read(data_file);
+  std::unique_ptr<File> file = fs.open_own(data_file);
   if (file == nullptr) return refuse(kUnsupported);
 
   uint8_t header[DataFileHeaderSize] = {};

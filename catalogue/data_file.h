@@ -65,6 +65,10 @@ struct DataFileRead {
   uint8_t minor = 0;
 };
 
+// The data file and its new sibling are the program's own files: they are
+// read, written, replaced and deleted under their exact names only
+// (FileSystem::open_own), never as a case twin or an alias twin.
+//
 // Reads the data file. Current and Converted: the directory list, the records
 // and OrderIndex 0..N-1 are the file's (later positions NoEntry); the TagList
 // is left alone. Refused: both are unchanged. Prints nothing: the caller tells

@@ -56,7 +56,9 @@ e2e_expect_no_text "Creating"  # the log is on the normal screen, not here
 grep -q "Files:    8" <<<"$E2E_SCREEN" || e2e_fail "want 8 files"
 
 # Enter without tags plays the entry under the cursor (the first by
-# extension: the MIDI file, with its own player and options).
+# extension: the MIDI file, with its own player and options). A file of the
+# user's that differs from the play file only in case stays as it is.
+printf 'mine\n' >"$W/snpkplay.bat"
 e2e_keys Enter
 e2e_wait_for_file() { local n=0; until [ -s "$1" ]; do sleep 0.1; n=$((n + 1)); [ $n -lt 100 ] || e2e_fail "no $1"; done; }
 e2e_wait_for_file "$W/played-midi"
@@ -85,6 +87,7 @@ e2e_expect_screen
 e2e_expect_no_text "    1 "  # Enter dropped the tags
 grep -q "SNPKPLAY.BAT" <<<"$(ls "$W")" || e2e_fail "the play file is not beside the player"
 head -n 1 "$W/SNPKPLAY.BAT" | grep -qx "@echo off" || e2e_fail "play file: $(head -n 2 "$W/SNPKPLAY.BAT")"
+[ "$(cat "$W/snpkplay.bat")" = mine ] || e2e_fail "the play file's case twin was touched"
 
 # A play file that is a link to another file, or a directory, is never
 # written through: the link goes, a fresh file is made; the directory stays

@@ -283,6 +283,9 @@ struct PosixFileSystem::Impl {
   enum class Lookup { kFound, kAbsent, kNoDirectory };
   Lookup lookup(const std::string& dir, std::string_view name, std::string* host_name);
   std::optional<std::string> resolve(std::string_view path);
+  // The host path of one of the program's own files: the directory
+  // resolved, the name as given. Nothing for a name that is no plain name.
+  std::optional<std::string> own_path(std::string_view path);
 };
 
 std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir) {
@@ -416,6 +419,17 @@ std::optional<std::string> PosixFileSystem::Impl::resolve(std::string_view path)
   return host;
 }
 
+std::optional<std::string> PosixFileSystem::Impl::own_path(std::string_view path) {
+  if (path.find('\0') != path.npos) return std::nullopt;
+  const LastComponent split = split_last_component(path);
+  if (split.name.empty() || is_dot_or_dotdot(split.name)) return std::nullopt;
+  if (split.dir.empty()) return std::string(split.name);
+  const std::optional<std::string> dir =
+      split.dir == "/" ? std::optional<std::string>("/") : resolve(split.dir);
+  if (!dir) return std::nullopt;
+  return join(*dir, split.name);
+}
+
 std::optional<std::string> PosixFileSystem::Impl::existing(std::string_view path, struct stat* st) {
   if (path.empty() || path.find('\0') != path.npos) return std::nullopt;
   std::string exact = normalized(path);
@@ -492,8 +506,8 @@ int64_t PosixFileSystem::directory_reads() const {
 }
 
 bool PosixFileSystem::rename(std::string_view from, std::string_view to) {
-  std::optional<std::string> source = impl_->resolve(from);
-  std::optional<std::string> target = impl_->resolve(to);
+  std::optional<std::string> source = impl_->own_path(from);
+  std::optional<std::string> target = impl_->own_path(to);
   struct stat st;
   if (!source || !target || ::lstat(source->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return false;
@@ -535,6 +549,13 @@ std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {
   return open_regular(*host, O_RDONLY);
 }
 
+std::unique_ptr<File> PosixFileSystem::open_own(std::string_view path) {
+  std::optional<std::string> host = impl_->own_path(path);
+  struct stat st;
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return open_regular(*host, O_RDONLY);
+}
+
 std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
   impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
@@ -548,9 +569,9 @@ std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
 
 std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
   impl_->forget_held();
-  std::optional<std::string> host = impl_->resolve(path);
+  std::optional<std::string> host = impl_->own_path(path);
   if (!host) return nullptr;
-  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  std::unique_ptr<File> file = open_regular(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
   impl_->forget_parent(*host);
   return file;
 }
@@ -568,11 +589,17 @@ std::optional<std::string> PosixFileSystem::private_directory() {
   return PrivateDirectory();
 }
 
+bool PosixFileSystem::is_users_own_directory(std::string_view dir) {
+  const std::optional<std::string> host = impl_->resolve(dir.empty() ? "." : dir);
+  return host && IsUsersOwnDirectory(*host);
+}
+
 bool PosixFileSystem::remove(std::string_view path) {
   impl_->forget_held();
+  std::optional<std::string> host = impl_->own_path(path);
   struct stat st;
-  std::optional<std::string> host = impl_->existing(path, &st);
-  if (!host || !S_ISREG(st.st_mode)) return false;
+  if (!host || ::lstat(host->c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+    return false;
   bool removed = ::unlink(host->c_str()) == 0;
   impl_->forget_parent(*host);
   return removed;
@@ -581,10 +608,12 @@ bool PosixFileSystem::remove(std::string_view path) {
 void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
                              const std::function<bool(std::string_view)>& visit) {
   if (pattern.find('\0') != pattern.npos) return;
-  if (kind == SearchKind::kNamedFiles && !has_wildcard(pattern)) {
+  if (kind == SearchKind::kOwnFile && has_wildcard(pattern)) return;
+  if (kind == SearchKind::kOwnFile || (kind == SearchKind::kNamedFiles && !has_wildcard(pattern))) {
     // A name the user gave is found by that name, hidden or not, and needs
     // no listing where it is exact; the listing only gives its DOS name.
-    std::optional<std::string> host = impl_->resolve(pattern);
+    std::optional<std::string> host =
+        kind == SearchKind::kOwnFile ? impl_->own_path(pattern) : impl_->resolve(pattern);
     struct stat st;
     if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     LastComponent where = split_last_component(*host);

@@ -36,14 +36,17 @@ class PosixFileSystem : public FileSystem {
 
   // Opens regular files only (never blocks on a FIFO); nullptr otherwise.
   std::unique_ptr<File> open_read(std::string_view path) override;
+  std::unique_ptr<File> open_own(std::string_view path) override;
   std::unique_ptr<File> create(std::string_view path) override;
-  // Unlinks a regular file (or a link to one); false for anything else.
+  // Unlinks a regular file or a link (the link itself); false for anything
+  // else.
   bool remove(std::string_view path) override;
   std::unique_ptr<File> create_new(std::string_view path) override;
   TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
   // $XDG_RUNTIME_DIR/sonapick, else sonapick-<uid> in $TMPDIR or /tmp: a
   // directory of this user's, mode 0700, never a link.
   std::optional<std::string> private_directory() override;
+  bool is_users_own_directory(std::string_view dir) override;
   // rename() never follows a link at either end.
   bool rename(std::string_view from, std::string_view to) override;
   // Compares device and inode numbers, following links.

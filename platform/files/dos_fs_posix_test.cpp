@@ -372,14 +372,59 @@ TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
   for (const char* path : {"fifo.mod", "sub", "NOSUCH/NEW.DAT"})
     EXPECT_EQ(files_.create(path), nullptr) << path;
 
-  for (const char* path : {"fifo.mod", "sock.mod", "sub", "dangling.mod", "nosuch"})
+  // Only a file or a link is removed (a link as itself), under its exact name.
+  for (const char* path : {"fifo.mod", "sock.mod", "sub", "nosuch", "Sub/new.dat"})
     EXPECT_FALSE(files_.remove(path)) << path;
   EXPECT_TRUE(fs::exists("fifo.mod"));
-  EXPECT_TRUE(files_.remove("Sub/new.dat"));
+  EXPECT_TRUE(files_.remove("SUB/NEW.DAT"));
   EXPECT_FALSE(fs::exists("sub/NEW.DAT"));
-  EXPECT_TRUE(files_.remove(alias));
-  EXPECT_FALSE(fs::exists("Space Debris.mod"));
-  EXPECT_EQ(list("*.MOD", SearchKind::kPlainFiles).size(), 6u);
+  EXPECT_TRUE(files_.remove("link.mod"));
+  EXPECT_EQ(contents("README"), "README");
+  EXPECT_TRUE(files_.remove("dangling.mod"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("dangling.mod")));
+}
+
+// The program's own files (the data file, its new sibling, the play file)
+// go by their exact names: the case twin CAT.DAT and the alias of another
+// file are someone else's, and are neither found, opened, deleted, replaced
+// nor written in their place. Their directories resolve as any path's.
+TEST_F(PosixFileSystemTest, OwnFilesGoByTheirExactNamesOnly) {
+  enter_dir();
+  std::ofstream("CAT.DAT") << "notes";
+  const std::string alias = list("Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  for (const std::string& twin : {std::string("cat.dat"), alias, dos_lower(alias)}) {
+    SCOPED_TRACE(twin);
+    EXPECT_EQ(files_.open_own(twin), nullptr);
+    EXPECT_TRUE(list(twin, SearchKind::kOwnFile).empty());
+    EXPECT_FALSE(files_.remove(twin));
+  }
+  EXPECT_EQ(contents("CAT.DAT"), "notes");
+  EXPECT_EQ(contents("Space Debris.mod"), "Space Debris.mod");
+
+  // Written beside the twin, never over it.
+  {
+    std::unique_ptr<File> made = files_.create_new(".cat.dat.new");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->write("catalogue", 9), 9u);
+  }
+  EXPECT_TRUE(files_.rename(".cat.dat.new", "cat.dat"));
+  EXPECT_EQ(contents("CAT.DAT"), "notes");
+  ASSERT_NE(files_.open_own("cat.dat"), nullptr);
+  EXPECT_EQ(files_.open_own("cat.dat")->length(), 9);
+  // Of the two twins, the own file's search gives its own DOS name.
+  const std::vector<std::string> own = list("cat.dat", SearchKind::kOwnFile);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_NE(own[0], "CAT.DAT");
+  EXPECT_EQ(list("CAT.DAT", SearchKind::kOwnFile), std::vector<std::string>{"CAT.DAT"});
+  // A hidden own file counts; wildcards find nothing.
+  EXPECT_EQ(list(".hidden.mod", SearchKind::kOwnFile).size(), 1u);
+  EXPECT_TRUE(list("*.DAT", SearchKind::kOwnFile).empty());
+  // The directory is found without regard to case.
+  std::ofstream("sub/own.dat") << "own";
+  ASSERT_NE(files_.open_own("SUB/own.dat"), nullptr);
+  EXPECT_EQ(files_.open_own("SUB/OWN.DAT"), nullptr);
+  EXPECT_TRUE(files_.remove("Sub/own.dat"));
+  EXPECT_FALSE(fs::exists("sub/own.dat"));
 }
 
 TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
@@ -432,7 +477,7 @@ TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
   ASSERT_TRUE(make("new.dat", "new"));
   EXPECT_EQ(contents("new.dat"), "new");
   // Every name that is taken is refused, and nothing behind a link is made.
-  for (const char* taken : {"new.dat", "NEW.DAT", "dangling.mod", "link.mod", "sub", "fifo.mod"})
+  for (const char* taken : {"new.dat", "dangling.mod", "link.mod", "sub", "fifo.mod"})
     EXPECT_EQ(files_.create_new(taken), nullptr) << taken;
   EXPECT_FALSE(fs::exists("nowhere"));
   EXPECT_EQ(contents("README"), "README");
@@ -447,11 +492,11 @@ TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
   EXPECT_TRUE(files_.rename("second", "link.mod"));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("link.mod")));
   EXPECT_EQ(contents("README"), "README");
-  // A file found without regard to case is replaced under its own name.
+  // A case twin of the target is not the target: it stays as it was.
   ASSERT_TRUE(make("third", "third"));
   EXPECT_TRUE(files_.rename("third", "readme"));
-  EXPECT_EQ(contents("README"), "third");
-  EXPECT_FALSE(fs::exists("readme"));
+  EXPECT_EQ(contents("README"), "README");
+  EXPECT_EQ(files_.open_own("readme")->length(), 5);
 
   // Neither a FIFO, a socket nor a directory is replaced, and only a file moves.
   ASSERT_TRUE(make("fourth", "fourth"));

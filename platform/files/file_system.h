@@ -61,11 +61,14 @@ enum class SearchKind {
   // Files that exist for the existence test: read-only files count; hidden
   // and system files and directories do not.
   kExistingFiles,
-  // Files the user named (the configuration, the data file): read-only and
-  // hidden files count, and a name without wildcards is found even in a
-  // directory that may be entered but not listed; system files and
-  // directories do not count.
+  // Files the user named (the configuration): read-only and hidden files
+  // count, and a name without wildcards is found even in a directory that
+  // may be entered but not listed; system files and directories do not
+  // count.
   kNamedFiles,
+  // One of the program's own files (the data file): as kNamedFiles, but
+  // under its exact name only (see FileSystem); no wildcards.
+  kOwnFile,
 };
 
 enum class TrashResult {
@@ -81,9 +84,21 @@ class FileSystem {
   virtual std::unique_ptr<File> open_read(std::string_view path) = 0;
   // Creates the file, or truncates it when it exists, for binary writing.
   virtual std::unique_ptr<File> create(std::string_view path) = 0;
+
+  // The program's own files (the data file, its new sibling, the play
+  // file) are named exactly: the directory of such a path is resolved as
+  // any path's, but its last component is the host name as given. A case
+  // twin or an alias twin of one is someone else's file: open_own(),
+  // remove(), create_new() and rename() never find, delete, replace or
+  // write it.
+  //
+  // Opens one of the program's own files for reading; nullptr when there
+  // is no regular file of that exact name.
+  virtual std::unique_ptr<File> open_own(std::string_view path) = 0;
+  // Deletes one of the program's own files (a regular file, or a link).
   virtual bool remove(std::string_view path) = 0;
-  // Creates a new file for binary writing, for a file the program makes for
-  // itself: fails when anything of that name exists, a symbolic link (even
+  // Creates one of the program's own files, for binary reading and
+  // writing: fails when anything of that name exists, a symbolic link (even
   // a dangling one) included, so that nothing is ever written through one.
   virtual std::unique_ptr<File> create_new(std::string_view path) = 0;
   // Moves a file into a freedesktop.org trash directory (one that holds, or
@@ -93,9 +108,16 @@ class FileSystem {
   // A directory that only this user can reach, created when missing, for
   // files the program makes for itself; nothing when there is none.
   virtual std::optional<std::string> private_directory() = 0;
-  // Moves the file from to to in one step. What to names is replaced when
-  // it is a regular file or a symbolic link (the link itself, not its
-  // target); anything else there is left alone and the move fails.
+  // Whether dir may hold a file that the program writes and then runs (the
+  // play file): a directory of this user's that no one else may write into
+  // (its group and other write bits clear, or the sticky bit set, which
+  // keeps others from replacing a file of this user's in it), and no system
+  // directory (/usr, /bin, /etc and the like, or anything below them).
+  virtual bool is_users_own_directory(std::string_view dir) = 0;
+  // Moves one of the program's own files, from, to another name of its own,
+  // to, in one step. What to names is replaced when it is a regular file or
+  // a symbolic link (the link itself, not its target); anything else there
+  // is left alone and the move fails.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   // Whether both paths name one existing file or directory (the same file
   // reached through other texts, links or hard links included).

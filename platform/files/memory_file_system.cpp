@@ -154,6 +154,7 @@ bool MemoryFileSystem::remove(std::string_view path) {
 void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
                               const std::function<bool(std::string_view)>& visit) {
   ++searches;
+  if (kind == SearchKind::kOwnFile && pattern.find_first_of("*?") != pattern.npos) return;
   const std::string pattern_key = key(pattern);
   LastComponent split = split_last_component(pattern_key);
   std::string dir(split.dir);
@@ -161,7 +162,8 @@ void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
     LastComponent file = split_last_component(path);
     if (file.dir != dir || !dos_match(split.name, file.name)) continue;
     const MemoryFileAttributes& a = entry.attributes;
-    if (a.directory || a.system || (a.hidden && kind != SearchKind::kNamedFiles)) continue;
+    const bool named = kind == SearchKind::kNamedFiles || kind == SearchKind::kOwnFile;
+    if (a.directory || a.system || (a.hidden && !named)) continue;
     if (kind == SearchKind::kPlainFiles && a.read_only) continue;
     if (!visit(file.name)) return;
   }

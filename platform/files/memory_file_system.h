@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class MemoryFileSystem : public FileSystem {
   Bytes contents(std::string_view path) const;
 
   std::unique_ptr<File> open_read(std::string_view path) override;
+  // Its names ignore case, so own files are found as any other.
+  std::unique_ptr<File> open_own(std::string_view path) override { return open_read(path); }
   std::unique_ptr<File> create(std::string_view path) override;
   bool remove(std::string_view path) override;
   std::unique_ptr<File> create_new(std::string_view path) override;
@@ -39,6 +42,10 @@ class MemoryFileSystem : public FileSystem {
   // trash_result instead when that is set to something else than kTrashed.
   TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
   std::optional<std::string> private_directory() override { return private_dir; }
+  // Every directory but those in foreign_directories.
+  bool is_users_own_directory(std::string_view dir) override {
+    return foreign_directories.count(key(dir)) == 0;
+  }
   bool rename(std::string_view from, std::string_view to) override;
   // A directory exists when it was added as one or holds a file; "/" and
   // the current directory always do.
@@ -60,6 +67,7 @@ class MemoryFileSystem : public FileSystem {
   TrashResult trash_result = TrashResult::kTrashed;
   std::vector<std::string> trashed;  // the paths moved to a trash
   std::optional<std::string> private_dir = std::string("/PRIVATE");
+  std::set<std::string> foreign_directories;  // upper-cased paths
   // When not negative, a file being written takes at most this many bytes,
   // as on a full disk.
   int64_t write_capacity = -1;

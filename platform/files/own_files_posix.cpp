@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace sonapick {
 namespace {
@@ -140,6 +141,33 @@ TrashResult MoveToTrash(const std::string& host_path, const std::string& trash_d
     return TrashResult::kFailed;
   }
   return TrashResult::kFailed;
+}
+
+namespace {
+
+// The top directories of the system: what lies in them or below belongs to
+// the system, even where this user owns it (root does).
+constexpr std::string_view kSystemDirectories[] = {"usr", "bin", "sbin", "etc", "boot", "opt",
+                                                   "srv", "var", "run",  "dev", "proc", "sys"};
+
+bool IsSystemDirectory(std::string_view real) {
+  if (real == "/") return true;
+  const std::string_view top = real.substr(1, real.find('/', 1) - 1);
+  if (top.substr(0, 3) == "lib") return true;  // lib, lib32, lib64, libx32, ...
+  for (std::string_view system : kSystemDirectories)
+    if (top == system) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsUsersOwnDirectory(const std::string& host_dir) {
+  std::unique_ptr<char, decltype(&free)> real(::realpath(host_dir.c_str(), nullptr), free);
+  if (!real || real.get()[0] != '/' || IsSystemDirectory(real.get())) return false;
+  struct stat st;
+  if (::stat(real.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
 }
 
 std::optional<std::string> PrivateDirectory() {

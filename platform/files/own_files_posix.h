@@ -1,5 +1,6 @@
-// Places the program keeps files in on a POSIX host: the user's trash and a
-// private directory of the user's own.
+// Places the program keeps files in on a POSIX host: the user's trash, a
+// private directory of the user's own, and the test of a directory that may
+// hold a file the program runs.
 #pragma once
 
 #include <optional>
@@ -27,5 +28,12 @@ std::string TrashInfoText(const std::string& absolute_path, const std::string& d
 // used only when it is a real directory (not a link), owned by this user and
 // closed to everyone else.
 std::optional<std::string> PrivateDirectory();
+
+// Whether host_dir, with its links resolved, is a directory owned by this
+// user that no one else may write into (group and other write bits clear,
+// or the sticky bit set) and is no system directory: the root itself, or
+// /usr, /bin, /sbin, /lib*, /etc, /boot, /opt, /srv, /var, /run, /dev,
+// /proc, /sys or anything below them.
+bool IsUsersOwnDirectory(const std::string& host_dir);
 
 }  // namespace sonapick

@@ -93,6 +93,49 @@ TEST_F(OwnFiles, CreateNewNeverWritesThroughALink) {
   EXPECT_EQ(made->write("ok", 2), 2u);
 }
 
+// A directory may hold the play file when it is this user's, no one else
+// may write into it (or its sticky bit keeps others from replacing the
+// file), and it is no system directory, whoever owns it.
+TEST_F(OwnFiles, OwnDirectoriesForAFileThatIsRun) {
+  struct Case {
+    const char* what;
+    std::string path;
+    ::mode_t mode;  // 0: as it is
+    bool own;
+  } const cases[] = {
+      {"private", "mine", 0700, true},
+      {"others may read", "readable", 0755, true},
+      {"the group may write", "group", 0775, false},
+      {"everyone may write", "everyone", 0777, false},
+      {"everyone may write, sticky", "sticky", 01777, true},
+      {"a link to a system directory", "usr-link", 0, false},
+      {"missing", "missing", 0, false},
+      {"the root", "/", 0, false},
+      {"a system directory", "/usr/bin", 0, false},
+      {"below one", "/usr/local/bin", 0, false},
+      {"another", "/etc", 0, false},
+      {"a lib* one", "/lib", 0, false},
+  };
+  fs::create_directory_symlink("/usr/bin", dir / "usr-link");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.path.front() == '/' ? c.path : (dir / c.path).string();
+    if (c.mode != 0) {
+      fs::create_directory(path);
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    }
+    EXPECT_EQ(IsUsersOwnDirectory(path), c.own);
+  }
+  // Someone else's, closed to everyone else: not this user's.
+  if (::geteuid() == 0) {
+    const std::string theirs = (dir / "theirs").string();
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(IsUsersOwnDirectory(theirs));
+    EXPECT_TRUE(IsUsersOwnDirectory(dir.string()));
+  }
+}
+
 TEST_F(OwnFiles, PrivateDirectoryIsTheUsersAlone) {
   const char* old_runtime = ::getenv("XDG_RUNTIME_DIR");
   const std::string saved_runtime = old_runtime ? old_runtime : "";
