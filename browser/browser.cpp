@@ -14,7 +14,6 @@
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
 #include "console/control_codes.h"
-#include "platform/terminal/key_words.h"
 
 namespace sonapick {
 namespace {
@@ -37,19 +36,21 @@ class Browser {
         catalogue_(prepared.catalogue),
         prepared_(prepared),
         settings_(settings),
-        list_(console_, catalogue_, prepared.Dirs, view_) {}
+        list_(screen_, catalogue_, prepared.Dirs, view_) {}
 
   int Run();
 
  private:
-  // The screen's size as the device has it now, the geometry for it, and
-  // the cursor kept on the entry at position.
-  void ReadScreenSize(int position);
-  // On a screen too small for the list, a notice until it is large enough
-  // (the cursor then on the entry at position); false when the user leaves
-  // meanwhile.
-  bool WaitForRoom(int position);
-  void DrawAll();
+  // The screen's size as the device has it now, and the view laid out for
+  // it with the cursor on the same entry.
+  void ReadScreenSize();
+  // The same, when the device's size is not the one last read.
+  void FollowScreenSize();
+  // Carries out one key on the screen that the view shows; false when the
+  // user leaves.
+  bool Handle(uint16_t key);
+
+  // The effects of the list's keys.
   void Play(const BrowserEffect& effect);
   void Shell();
   void Delete(const BrowserEffect& effect);
@@ -57,8 +58,8 @@ class Browser {
   int RunChild(const std::string& program, const std::vector<std::string>& args,
                uint16_t video_mode, bool change_directory);
   void ReinitScreen();
-  // A one-line message on row rows - 1, then a key.
-  void Tell(const std::string& text);
+  // A one-line message on row rows - 1, shown over the list until a key.
+  void Tell(const std::string& text) { view_.message = text; }
 
   // The program path of a file in a directory of the list.
   std::string FilePath(uint16_t dir_index, std::string_view name) const;
@@ -87,85 +88,62 @@ class Browser {
   const PlayerSettings& settings_;
   BrowserView view_;
   ListScreen list_;
+  ScreenSize read_size_;  // the device's size at the last ReadScreenSize
 };
 
 int Browser::Run() {
   host_.full_screen->enter_full_screen();
-  ReadScreenSize(0);
-  if (!WaitForRoom(0)) {
-    Leave();
-    return 0;
-  }
-  DrawAll();
+  ReadScreenSize();
   for (;;) {
-    if (view_.redraw) {
-      if (view_.drawn_page != view_.CurrentPage) list_.DrawRows();
-      list_.DrawSearchText(view_.SearchText);
-      list_.SetHighlight(true);
-    }
-    view_.drawn_page = view_.CurrentPage;
-    list_.DrawStatus();
-    const uint16_t key = screen_.getkey();
-    if (key != keys::kEsc && key != keys::kResize) list_.SetHighlight(false);
-
-    const int position = view_.cursor_position();
-    const BrowserEffect effect = BrowserStep(view_, catalogue_, key);
-    if (effect.bell) console_.putch(0x07);
-    switch (effect.command) {
-      case BrowserCommand::kNone:
-        break;
-      case BrowserCommand::kPlay:
-        Play(effect);
-        break;
-      case BrowserCommand::kShell:
-        Shell();
-        break;
-      case BrowserCommand::kDelete:
-        Delete(effect);
-        break;
-      case BrowserCommand::kLeave:
+    FollowScreenSize();
+    list_.Draw();
+    uint16_t key = screen_.getkey();
+    // The keys already waiting (a paste) are handled before the screen is
+    // drawn again, while it stays the list.
+    do {
+      FollowScreenSize();
+      if (!Handle(key)) {
         Leave();
         return 0;
-      case BrowserCommand::kResize:
-        ReadScreenSize(position);
-        if (!WaitForRoom(position)) {
-          Leave();
-          return 0;
-        }
-        list_.DrawFrame();
-        break;
-    }
+      }
+    } while (ScreenFor(view_) == BrowserScreen::kList && (key = screen_.pollkey()) != 0);
   }
 }
 
-void Browser::ReadScreenSize(int position) {
-  screen_.screendone();
-  screen_.consoleinit();
-  const int cols = console_.info().cols;
-  const int rows = console_.info().rows;
-  std::string search = std::move(view_.SearchText);
-  view_ = MakeBrowserView(cols, rows, catalogue_.RecordCount);
-  view_.SearchText = std::move(search);
-  view_.redraw = true;
-  if (ListFits(cols, rows)) KeepCursorEntry(view_, position, catalogue_.RecordCount);
-}
-
-bool Browser::WaitForRoom(int position) {
-  while (!ListFits(view_.cols, view_.rows)) {
-    list_.DrawTooSmall();
-    const uint16_t key = screen_.getkey();
-    if (key == keys::kEsc) return false;
-    if (key == keys::kResize) ReadScreenSize(position);
+bool Browser::Handle(uint16_t key) {
+  const BrowserEffect effect = ScreenStep(view_, catalogue_, key);
+  if (effect.bell) console_.putch(0x07);
+  switch (effect.command) {
+    case BrowserCommand::kNone:
+      break;
+    case BrowserCommand::kPlay:
+      Play(effect);
+      break;
+    case BrowserCommand::kShell:
+      Shell();
+      break;
+    case BrowserCommand::kDelete:
+      Delete(effect);
+      break;
+    case BrowserCommand::kLeave:
+      return false;
   }
   return true;
 }
 
-void Browser::DrawAll() {
-  list_.DrawFrame();
-  list_.DrawRows();
-  list_.SetHighlight(true);
-  view_.drawn_page = view_.CurrentPage;
-  view_.redraw = false;
+void Browser::ReadScreenSize() {
+  ScreenDevice* device = screen_.device();
+  read_size_ = device ? device->size() : ScreenSize{};
+  screen_.screendone();
+  screen_.consoleinit();
+  ResizeView(view_, console_.info().cols, console_.info().rows, catalogue_.RecordCount);
+}
+
+void Browser::FollowScreenSize() {
+  ScreenDevice* device = screen_.device();
+  if (device == nullptr) return;
+  const ScreenSize size = device->size();
+  if (size.cols != read_size_.cols || size.rows != read_size_.rows) ReadScreenSize();
 }
 
 std::string Browser::FilePath(uint16_t dir_index, std::string_view name) const {
@@ -218,12 +196,10 @@ void Browser::Play(const BrowserEffect& effect) {
   } else {
     Tell("No place to write the play file SNPKPLAY.BAT: nothing was played.");
   }
-  list_.DrawFrame();
 }
 
 void Browser::Shell() {
   RunChild(settings_.Shell, {settings_.Shell}, settings_.DOSVMode, false);
-  list_.DrawFrame();
 }
 
 void Browser::Delete(const BrowserEffect& effect) {
@@ -234,10 +210,12 @@ void Browser::Delete(const BrowserEffect& effect) {
                                                       : files_.move_to_trash(path, host_.trash_dir);
   if (trashed == TrashResult::kOtherFileSystem) files_.remove(path);
   WriteDataFile(catalogue_, prepared_.Dirs, files_, prepared_.DataFilePath);
-  list_.DrawFrame();
 }
 
 void Browser::Leave() {
+  // The screen as the keys left it, without the help line, the cursor on the
+  // row above it.
+  list_.Draw();
   screen_.gotoxy(1, view_.rows, true);
   screen_.textattr(0x07);
   screen_.clreol();
@@ -260,7 +238,6 @@ int Browser::RunChild(const std::string& program, const std::vector<std::string>
   }
   if (change) files_.change_directory(settings_.StartupDir);
   ReinitScreen();
-  screen_.gotoxy(1, view_.rows - 1, true);
   if (result == -1) {
     char text[160];
     std::snprintf(text, sizeof text, "Spawn Error: 0x%04hX - %s",
@@ -276,14 +253,8 @@ int Browser::RunChild(const std::string& program, const std::vector<std::string>
 
 void Browser::ReinitScreen() {
   if (settings_.VMode == VideoModeNotSet) return;
-  const int position = view_.cursor_position();
   screen_.textmode(static_cast<uint8_t>(settings_.VMode & 0xFF));
-  ReadScreenSize(position);
-}
-
-void Browser::Tell(const std::string& text) {
-  list_.DrawMessage(text);
-  screen_.getkey();
+  ReadScreenSize();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "browser/browser_keys.h"
 
-#include <algorithm>
-
 #include "browser/tag_list.h"
 #include "catalogue/ordering.h"
 #include "platform/terminal/key_words.h"
@@ -25,8 +23,8 @@ enum class Action {
   kPlayKeepTags,
   kShell,
   kLeave,
-  kResize,
-  kSearch,
+  kResize,  // not a key: the outer part has laid the view out for the new size
+  kSearch,  // any other key: the search text
 };
 
 struct KeyBinding {
@@ -154,13 +152,45 @@ void EditSearch(BrowserView& view, const Catalogue& catalogue, uint16_t key,
   if (!text.empty()) view.move_to(FindByName(catalogue, text.c_str()));
 }
 
-}  // namespace
-
-void KeepCursorEntry(BrowserView& view, int old_position, int records) {
-  view.PageCount = PageCountFor(records, view.rows_per_page());
-  view.move_to(std::clamp(old_position, 0, std::max(records - 1, 0)));
-  view.drawn_page = NoPageDrawn;
+// The other order, from its first entry; the tags go with the old order.
+void SwitchOrder(BrowserView& view, Catalogue& catalogue) {
+  catalogue.ResetViews();
+  catalogue.SortMode = catalogue.SortMode == ExtensionOrder ? DescriptionOrder : ExtensionOrder;
+  SortCatalogue(catalogue);
+  MoveCursor(view, Action::kListFirst, catalogue.RecordCount);
 }
+
+// Removes the entry at the cursor's position; the cursor stays on the entry
+// that moved into its place, or goes to the new last one.
+BrowserEffect DeleteEntry(BrowserView& view, Catalogue& catalogue, int position) {
+  BrowserEffect effect;
+  const FileRecord* removed = catalogue.RecordAtPosition(static_cast<uint16_t>(position));
+  effect.command = BrowserCommand::kDelete;
+  effect.dir_index = removed->DirIndex;
+  effect.file_name = removed->FileName;
+  RemoveEntry(catalogue, static_cast<uint16_t>(position));
+  const int left = catalogue.RecordCount;
+  view.PageCount = PageCountFor(left, view.rows_per_page());
+  if (position >= left) MoveCursor(view, Action::kListLast, left);
+  return effect;
+}
+
+// Plays the tagged entries in tag order, else the cursor's record.
+BrowserEffect PlayEntries(Catalogue& catalogue, uint16_t record, bool keep_tags) {
+  BrowserEffect effect;
+  effect.command = BrowserCommand::kPlay;
+  effect.keep_tags = keep_tags;
+  if (catalogue.TagCount == 0) {
+    effect.play_list.push_back(record);
+  } else {
+    effect.play_list.assign(catalogue.TagList.begin(),
+                            catalogue.TagList.begin() + catalogue.TagCount);
+  }
+  if (!keep_tags) ClearTags(catalogue);
+  return effect;
+}
+
+}  // namespace
 
 BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key) {
   BrowserEffect effect;
@@ -169,89 +199,66 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
   const uint16_t record =
       position < records ? catalogue.OrderIndex[static_cast<size_t>(position)] : NoEntry;
   const Action action = ActionFor(key);
-  view.redraw = true;
-
   switch (action) {
-    case Action::kUp:
-    case Action::kDown:
-    case Action::kPageUp:
-    case Action::kPageDown:
-    case Action::kPageFirst:
-    case Action::kPageLast:
-    case Action::kListFirst:
-    case Action::kListLast:
-      MoveCursor(view, action, records);
-      view.SearchText.clear();
-      break;
-
-    case Action::kSwitchOrder:
-      catalogue.ResetViews();
-      catalogue.SortMode = catalogue.SortMode == ExtensionOrder ? DescriptionOrder : ExtensionOrder;
-      SortCatalogue(catalogue);
-      view.drawn_page = NoPageDrawn;
-      MoveCursor(view, Action::kListFirst, records);
-      view.SearchText.clear();
-      break;
-
-    case Action::kTag:
-      if (record == NoEntry) break;
-      ToggleTag(catalogue, record);
-      view.drawn_page = NoPageDrawn;
-      MoveCursor(view, Action::kDown, records);
-      view.SearchText.clear();
-      break;
-
-    case Action::kDelete: {
-      if (record == NoEntry) break;
-      const FileRecord* removed = catalogue.Record(record);
-      effect.command = BrowserCommand::kDelete;
-      effect.dir_index = removed->DirIndex;
-      effect.file_name = removed->FileName;
-      RemoveEntry(catalogue, static_cast<uint16_t>(position));
-      const int left = catalogue.RecordCount;
-      view.PageCount = PageCountFor(left, view.rows_per_page());
-      // The entry that moved into the deleted one's place, or the new last.
-      if (position >= left) MoveCursor(view, Action::kListLast, left);
-      view.drawn_page = NoPageDrawn;
-      view.SearchText.clear();
-      break;
-    }
-
-    case Action::kPlay:
-    case Action::kPlayKeepTags:
-      if (record == NoEntry && catalogue.TagCount == 0) break;
-      effect.command = BrowserCommand::kPlay;
-      effect.keep_tags = action == Action::kPlayKeepTags;
-      if (catalogue.TagCount == 0) {
-        effect.play_list.push_back(record);
-      } else {
-        effect.play_list.assign(catalogue.TagList.begin(),
-                                catalogue.TagList.begin() + catalogue.TagCount);
-      }
-      if (!effect.keep_tags) ClearTags(catalogue);
-      view.drawn_page = NoPageDrawn;
-      view.SearchText.clear();
-      break;
-
-    case Action::kShell:
-      effect.command = BrowserCommand::kShell;
-      view.drawn_page = NoPageDrawn;
-      break;
-
-    case Action::kLeave:
-      effect.command = BrowserCommand::kLeave;
-      break;
-
-    case Action::kResize:
-      effect.command = BrowserCommand::kResize;
-      view.drawn_page = NoPageDrawn;
-      break;
-
+    // These keep the search text.
     case Action::kSearch:
       EditSearch(view, catalogue, key, effect);
+      return effect;
+    case Action::kShell:
+      effect.command = BrowserCommand::kShell;
+      return effect;
+    case Action::kLeave:
+      effect.command = BrowserCommand::kLeave;
+      return effect;
+    case Action::kResize:
+      return effect;
+    // These need an entry.
+    case Action::kTag:
+      if (record == NoEntry) return effect;
+      ToggleTag(catalogue, record);
+      MoveCursor(view, Action::kDown, records);
+      break;
+    case Action::kDelete:
+      if (record == NoEntry) return effect;
+      effect = DeleteEntry(view, catalogue, position);
+      break;
+    case Action::kPlay:
+    case Action::kPlayKeepTags:
+      if (record == NoEntry && catalogue.TagCount == 0) return effect;
+      effect = PlayEntries(catalogue, record, action == Action::kPlayKeepTags);
+      break;
+    case Action::kSwitchOrder:
+      SwitchOrder(view, catalogue);
+      break;
+    default:
+      MoveCursor(view, action, records);
       break;
   }
+  view.SearchText.clear();
   return effect;
+}
+
+BrowserEffect TooSmallStep(uint16_t key) {
+  BrowserEffect effect;
+  if (key == keys::kEsc) effect.command = BrowserCommand::kLeave;
+  return effect;
+}
+
+void MessageStep(BrowserView& view, uint16_t key) {
+  if (key != keys::kResize) view.message.clear();
+}
+
+BrowserEffect ScreenStep(BrowserView& view, Catalogue& catalogue, uint16_t key) {
+  switch (ScreenFor(view)) {
+    case BrowserScreen::kTooSmall:
+      return TooSmallStep(key);
+    case BrowserScreen::kMessage:
+      MessageStep(view, key);
+      return {};
+    case BrowserScreen::kList:
+      break;
+  }
+  return BrowserStep(view, catalogue, key);
 }
 
 }  // namespace sonapick

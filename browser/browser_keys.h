@@ -1,7 +1,8 @@
-// The browser's key handling as a pure step: the view, the catalogue and one
-// key word in; the changed view and catalogue and what is left to do (play,
-// shell, delete a file, leave, ring the bell) out. The browser loop carries
-// the effect out and draws; tests drive the step alone.
+// The browser's key handling as pure steps, one for each of its screens: the
+// view, the catalogue and one key word in; the changed view and catalogue
+// and what is left to do (play, shell, delete a file, leave, ring the bell)
+// out. The browser's outer part carries the effect out and draws; tests
+// drive the steps alone.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,6 @@ enum class BrowserCommand {
   kShell,   // the DOS shell
   kDelete,  // the entry has gone; delete its file and write the data file
   kLeave,   // Esc
-  kResize,  // the screen's size changed: read it and draw everything anew
 };
 
 struct BrowserEffect {
@@ -34,14 +34,21 @@ struct BrowserEffect {
   std::string file_name;
 };
 
-// Carries out one key word: moves the cursor, edits the search text, tags,
+// The list's key step: moves the cursor, edits the search text, tags,
 // switches the order, or removes the cursor's entry from the catalogue (and
 // the view's page count) and names what else the key asks for. Keys that
 // need an entry (Space, Enter, Alt-Enter, Del) do nothing on an empty list.
+// A resize does nothing here: the outer part lays the view out for every new
+// size it finds.
 BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key);
 
-// After a change of the rows per page (a resize, a new video mode): the
-// view's page count for the new geometry and the cursor on the same entry.
-void KeepCursorEntry(BrowserView& view, int old_position, int records);
+// The too-small notice's key step: Esc leaves, every other key waits on.
+BrowserEffect TooSmallStep(uint16_t key);
+
+// The message's key step: any key but a resize takes the message away.
+void MessageStep(BrowserView& view, uint16_t key);
+
+// The key step of the screen that the view shows.
+BrowserEffect ScreenStep(BrowserView& view, Catalogue& catalogue, uint16_t key);
 
 }  // namespace sonapick

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "browser/tag_list.h"
 #include "browser/test_browser.h"
 #include "platform/terminal/key_words.h"
@@ -19,18 +21,19 @@ constexpr int kRows = 25;
 
 struct KeyCase {
   const char* name;
-  int records;  // SONG0001.MOD ... (ignored when names is set)
+  int records = 0;                  // SONG0001.MOD ... SONG<records>.MOD
+  std::vector<Entry> entries = {};  // instead of records
   std::vector<uint16_t> keys;
   int start = 0;  // the cursor's list position before the keys
   // After the keys:
-  int page;
-  int row;
+  int page = 1;
+  int row = 0;
   std::string search = "";
-  std::vector<std::string> tags = {};  // in tag order
-  int count = -1;                      // RecordCount; -1: records
-  BrowserCommand last_command = BrowserCommand::kNone;
-  bool bell = false;  // the last key rang the bell
-  std::vector<std::string> names = {};
+  std::vector<std::string> tags = {};   // by tag number, from 1
+  std::optional<int> count = {};        // RecordCount; unset: as many as at the start
+  std::vector<std::string> order = {};  // the list from its first entry; empty: not checked
+  BrowserCommand command = BrowserCommand::kNone;  // of the last key
+  bool bell = false;                               // the last key rang the bell
 };
 
 std::string NameAt(const Catalogue& c, int position) {
@@ -38,261 +41,259 @@ std::string NameAt(const Catalogue& c, int position) {
   return r ? r->FileName : "";
 }
 
+// The tagged entries' names by the tag numbers that their rows show; a
+// number out of place is named instead.
+std::vector<std::string> TagsByNumber(const Catalogue& c) {
+  std::vector<std::string> tags(c.TagCount);
+  for (int position = 0; position < c.RecordCount; ++position) {
+    const uint16_t record = c.OrderIndex[static_cast<size_t>(position)];
+    const uint16_t number = TagNumber(c, record);
+    if (number == 0) continue;
+    if (number > tags.size() || !tags[number - 1u].empty())
+      return {"tag number " + std::to_string(number) + " out of place"};
+    tags[number - 1u] = c.Record(record)->FileName;
+  }
+  return tags;
+}
+
 const uint16_t kDown = keys::kDown;
 const uint16_t kUp = keys::kUp;
+const uint16_t kSpace = keys::kSpace;
 
 TEST(BrowserStep, KeySequences) {
   using K = BrowserCommand;
-  const std::vector<std::string> search_names = {"ALPHA.MOD", "MOBY.MOD", "MODERN.MOD", "MOON.MOD",
-                                                 "ZED.MOD"};
+  const std::vector<Entry> search_names = {
+      {"ALPHA.MOD"}, {"MOBY.MOD"}, {"MODERN.MOD"}, {"MOON.MOD"}, {"ZED.MOD"}};
+  // Extension order A, B, C; description order B, C, A.
+  const std::vector<Entry> two_orders = {
+      {"A.MOD", "zebra"}, {"B.MOD", "apple"}, {"C.MOD", "mango"}};
   const KeyCase cases[] = {
-      {"up on the first row of page 1", 20, {kUp, 0x4800, 0x4B00, keys::kLeft}, 0, 1, 0},
-      {"down on the last entry", 20, {kDown, 0x5000, 0x4D00, keys::kRight}, 19, 2, 3},
-      {"down off a full page", 20, {kDown}, 15, 2, 0},
-      {"up off the first row of page 2", 20, {kUp}, 16, 1, 15},
-      {"pgdn on the last page", 20, {keys::kPgDn}, 18, 2, 0},
-      {"pgup on page 1", 20, {0x4900}, 5, 1, 0},
-      {"pgdn then pgup", 40, {0x5100, keys::kPgDn, keys::kPgUp}, 3, 2, 0},
-      {"home", 20, {keys::kHome}, 7, 1, 0},
-      {"end on a last page of 3 entries", 19, {keys::kEnd}, 16, 2, 2},
-      {"end on a full page", 40, {0x4F00}, 17, 2, 15},
-      {"ctrl-end with 32 entries", 32, {keys::kCtrlEnd}, 0, 2, 15},
-      {"ctrl-home", 40, {0x7700}, 37, 1, 0},
-      {"typing finds a name",
-       0,
-       {'m', 'o', 'd'},
-       0,
-       1,
-       2,
-       "MOD",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"backspace widens the search",
-       0,
-       {'m', 'o', 'd', keys::kBackspace},
-       0,
-       1,
-       1,
-       "MO",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"ctrl-backspace too",
-       0,
-       {'m', 'o', 'o', 0x0E7F},
-       4,
-       1,
-       1,
-       "MO",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"a cursor key empties the search",
-       0,
-       {'m', 'o', kDown},
-       0,
-       1,
-       2,
-       "",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"an unbound key keeps the search",
-       0,
-       {'m', 'o', 0x3B00, keys::kTab},
-       0,
-       1,
-       1,
-       "MO",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"after a cursor key the cursor stays",
-       0,
-       {'z', kUp, 0x3B00},
-       0,
-       1,
-       3,
-       "",
-       {},
-       -1,
-       K::kNone,
-       false,
-       search_names},
-      {"twelve characters fill the field",
-       20,
-       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'},
-       0,
-       1,
-       0,
-       "ABCDEFGHIJKL"},
-      {"a thirteenth rings the bell",
-       20,
-       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm'},
-       0,
-       1,
-       0,
-       "ABCDEFGHIJKL",
-       {},
-       -1,
-       K::kNone,
-       true},
-      {"so does an unbound key on a full field",
-       20,
-       {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', keys::kF1},
-       0,
-       1,
-       0,
-       "ABCDEFGHIJKL",
-       {},
-       -1,
-       K::kNone,
-       true},
-      {"space tags and moves down",
-       20,
-       {keys::kSpace, keys::kSpace},
-       0,
-       1,
-       2,
-       "",
-       {"SONG0001.MOD", "SONG0002.MOD"}},
-      {"space on the last entry stays", 20, {keys::kSpace}, 19, 2, 3, "", {"SONG0020.MOD"}},
-      {"untagging renumbers the later tags",
-       20,
-       {keys::kSpace, keys::kSpace, keys::kSpace, kUp, kUp, keys::kSpace},
-       0,
-       1,
-       2,
-       "",
-       {"SONG0001.MOD", "SONG0003.MOD"}},
-      {"tags survive paging",
-       40,
-       {keys::kSpace, keys::kPgDn, keys::kPgUp},
-       0,
-       1,
-       0,
-       "",
-       {"SONG0001.MOD"}},
-      {"alt-s twice: extension order, first entry, no tags",
-       20,
-       {keys::kSpace, keys::kAltS, keys::kAltS},
-       5,
-       1,
-       0,
-       ""},
-      {"enter drops the tags", 20, {keys::kSpace, keys::kEnter}, 0, 1, 1, "", {}, -1, K::kPlay},
-      {"alt-enter keeps them",
-       20,
-       {keys::kSpace, keys::kAltEnter},
-       0,
-       1,
-       1,
-       "",
-       {"SONG0001.MOD"},
-       -1,
-       K::kPlay},
-      {"alt with keypad enter keeps them",
-       20,
-       {keys::kSpace, keys::kAltKeypadEnter},
-       0,
-       1,
-       1,
-       "",
-       {"SONG0001.MOD"},
-       -1,
-       K::kPlay},
-      {"ctrl with keypad enter drops them",
-       20,
-       {keys::kSpace, keys::kCtrlKeypadEnter},
-       0,
-       1,
-       1,
-       "",
-       {},
-       -1,
-       K::kPlay},
-      {"the shell keeps the search text and tags",
-       0,
-       {keys::kSpace, 'z', keys::kF10},
-       0,
-       1,
-       4,
-       "Z",
-       {"ALPHA.MOD"},
-       -1,
-       K::kShell,
-       false,
-       search_names},
-      {"alt-j and alt-f10 are the shell",
-       20,
-       {keys::kAltJ, keys::kAltF10},
-       0,
-       1,
-       0,
-       "",
-       {},
-       -1,
-       K::kShell},
-      {"del keeps the place", 20, {keys::kDel}, 4, 1, 4, "", {}, 19, K::kDelete},
-      {"del of the only entry of the last page",
-       17,
-       {keys::kDel},
-       16,
-       1,
-       15,
-       "",
-       {},
-       16,
-       K::kDelete},
-      {"del drops the tags", 20, {keys::kSpace, 0x5300}, 0, 1, 1, "", {}, 19, K::kDelete},
-      {"del of the last entry of all", 1, {keys::kDel}, 0, 1, 0, "", {}, 0, K::kDelete},
-      {"an empty list: nothing acts",
-       0,
-       {keys::kSpace, keys::kDel, keys::kEnd, keys::kCtrlEnd, kDown, keys::kEnter, keys::kAltEnter},
-       0,
-       1,
-       0,
-       "",
-       {},
-       0},
-      {"an empty list: the search finds nothing", 0, {'a'}, 0, 1, 0, "A", {}, 0},
-      {"esc leaves", 20, {keys::kEsc}, 3, 1, 3, "", {}, -1, K::kLeave},
+      {.name = "up on the first row of page 1",
+       .records = 20,
+       .keys = {kUp, 0x4800, 0x4B00, keys::kLeft},
+       .page = 1,
+       .row = 0},
+      {.name = "down on the last entry",
+       .records = 20,
+       .keys = {kDown, 0x5000, 0x4D00, keys::kRight},
+       .start = 19,
+       .page = 2,
+       .row = 3},
+      {.name = "down off a full page", .records = 20, .keys = {kDown}, .start = 15, .page = 2},
+      {.name = "up off the first row of page 2",
+       .records = 20,
+       .keys = {kUp},
+       .start = 16,
+       .page = 1,
+       .row = 15},
+      {.name = "pgdn on the last page",
+       .records = 20,
+       .keys = {keys::kPgDn},
+       .start = 18,
+       .page = 2},
+      {.name = "pgup on page 1", .records = 20, .keys = {0x4900}, .start = 5, .page = 1},
+      {.name = "pgdn then pgup",
+       .records = 40,
+       .keys = {0x5100, keys::kPgDn, keys::kPgUp},
+       .start = 3,
+       .page = 2},
+      {.name = "home", .records = 20, .keys = {keys::kHome}, .start = 7, .page = 1},
+      {.name = "end on a last page of 3 entries",
+       .records = 19,
+       .keys = {keys::kEnd},
+       .start = 16,
+       .page = 2,
+       .row = 2},
+      {.name = "end on a full page",
+       .records = 40,
+       .keys = {0x4F00},
+       .start = 17,
+       .page = 2,
+       .row = 15},
+      {.name = "ctrl-end with 32 entries",
+       .records = 32,
+       .keys = {keys::kCtrlEnd},
+       .page = 2,
+       .row = 15},
+      {.name = "ctrl-home", .records = 40, .keys = {0x7700}, .start = 37, .page = 1},
+      {.name = "typing finds a name",
+       .entries = search_names,
+       .keys = {'m', 'o', 'd'},
+       .row = 2,
+       .search = "MOD"},
+      {.name = "backspace widens the search",
+       .entries = search_names,
+       .keys = {'m', 'o', 'd', keys::kBackspace},
+       .row = 1,
+       .search = "MO"},
+      {.name = "ctrl-backspace too",
+       .entries = search_names,
+       .keys = {'m', 'o', 'o', 0x0E7F},
+       .start = 4,
+       .row = 1,
+       .search = "MO"},
+      {.name = "a cursor key empties the search",
+       .entries = search_names,
+       .keys = {'m', 'o', kDown},
+       .row = 2},
+      {.name = "an unbound key keeps the search",
+       .entries = search_names,
+       .keys = {'m', 'o', 0x3B00, keys::kTab},
+       .row = 1,
+       .search = "MO"},
+      {.name = "after a cursor key the cursor stays",
+       .entries = search_names,
+       .keys = {'z', kUp, 0x3B00},
+       .row = 3},
+      {.name = "a resize keeps the search and the cursor",
+       .entries = search_names,
+       .keys = {'m', 'o', keys::kResize},
+       .row = 1,
+       .search = "MO"},
+      {.name = "twelve characters fill the field",
+       .records = 20,
+       .keys = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'},
+       .search = "ABCDEFGHIJKL"},
+      {.name = "a thirteenth rings the bell",
+       .records = 20,
+       .keys = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm'},
+       .search = "ABCDEFGHIJKL",
+       .bell = true},
+      {.name = "so does an unbound key on a full field",
+       .records = 20,
+       .keys = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', keys::kF1},
+       .search = "ABCDEFGHIJKL",
+       .bell = true},
+      {.name = "but not a resize",
+       .records = 20,
+       .keys = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', keys::kResize},
+       .search = "ABCDEFGHIJKL"},
+      {.name = "space tags and moves down",
+       .records = 20,
+       .keys = {kSpace, kSpace},
+       .row = 2,
+       .tags = {"SONG0001.MOD", "SONG0002.MOD"}},
+      {.name = "space on the last entry stays",
+       .records = 20,
+       .keys = {kSpace},
+       .start = 19,
+       .page = 2,
+       .row = 3,
+       .tags = {"SONG0020.MOD"}},
+      {.name = "untagging renumbers the later tags",
+       .records = 20,
+       .keys = {kSpace, kSpace, kSpace, kUp, kUp, kSpace},
+       .row = 2,
+       .tags = {"SONG0001.MOD", "SONG0003.MOD"}},
+      {.name = "untagging the first of four keeps the others' order, numbered 1 to 3",
+       .records = 20,
+       .keys = {kSpace, kSpace, kSpace, kSpace, keys::kHome, kSpace},
+       .row = 1,
+       .tags = {"SONG0002.MOD", "SONG0003.MOD", "SONG0004.MOD"}},
+      {.name = "tags survive paging",
+       .records = 40,
+       .keys = {kSpace, keys::kPgDn, keys::kPgUp},
+       .tags = {"SONG0001.MOD"}},
+      {.name = "alt-s: the other order, from its first entry, no tags",
+       .entries = two_orders,
+       .keys = {kSpace, keys::kAltS},
+       .start = 1,
+       .order = {"B.MOD", "C.MOD", "A.MOD"}},
+      {.name = "alt-s twice: extension order, first entry, no tags",
+       .entries = two_orders,
+       .keys = {kSpace, keys::kAltS, kDown, keys::kAltS},
+       .start = 2,
+       .order = {"A.MOD", "B.MOD", "C.MOD"}},
+      {.name = "enter drops the tags",
+       .records = 20,
+       .keys = {kSpace, keys::kEnter},
+       .row = 1,
+       .command = K::kPlay},
+      {.name = "alt-enter keeps them",
+       .records = 20,
+       .keys = {kSpace, keys::kAltEnter},
+       .row = 1,
+       .tags = {"SONG0001.MOD"},
+       .command = K::kPlay},
+      {.name = "alt with keypad enter keeps them",
+       .records = 20,
+       .keys = {kSpace, keys::kAltKeypadEnter},
+       .row = 1,
+       .tags = {"SONG0001.MOD"},
+       .command = K::kPlay},
+      {.name = "ctrl with keypad enter drops them",
+       .records = 20,
+       .keys = {kSpace, keys::kCtrlKeypadEnter},
+       .row = 1,
+       .command = K::kPlay},
+      {.name = "the shell keeps the search text and tags",
+       .entries = search_names,
+       .keys = {kSpace, 'z', keys::kF10},
+       .row = 4,
+       .search = "Z",
+       .tags = {"ALPHA.MOD"},
+       .command = K::kShell},
+      {.name = "alt-j and alt-f10 are the shell",
+       .records = 20,
+       .keys = {keys::kAltJ, keys::kAltF10},
+       .command = K::kShell},
+      {.name = "del keeps the place",
+       .records = 20,
+       .keys = {keys::kDel},
+       .start = 4,
+       .row = 4,
+       .count = 19,
+       .command = K::kDelete},
+      {.name = "del of the only entry of the last page",
+       .records = 17,
+       .keys = {keys::kDel},
+       .start = 16,
+       .page = 1,
+       .row = 15,
+       .count = 16,
+       .command = K::kDelete},
+      {.name = "del drops the tags",
+       .records = 20,
+       .keys = {kSpace, 0x5300},
+       .row = 1,
+       .count = 19,
+       .command = K::kDelete},
+      {.name = "del of the last entry of all",
+       .records = 1,
+       .keys = {keys::kDel},
+       .count = 0,
+       .command = K::kDelete},
+      {.name = "an empty list: nothing acts",
+       .keys = {kSpace, keys::kDel, keys::kEnd, keys::kCtrlEnd, kDown, keys::kEnter,
+                keys::kAltEnter}},
+      {.name = "an empty list: the search finds nothing", .keys = {'a'}, .search = "A"},
+      {.name = "esc leaves",
+       .records = 20,
+       .keys = {keys::kEsc},
+       .start = 3,
+       .row = 3,
+       .command = K::kLeave},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     Catalogue catalogue;
-    if (!c.names.empty()) {
-      std::vector<Entry> entries;
-      for (const std::string& n : c.names) entries.push_back({n});
-      Fill(catalogue, entries);
-    } else {
-      Fill(catalogue, Songs(c.records));
-    }
-    BrowserView view = MakeBrowserView(kCols, kRows, catalogue.RecordCount);
+    Fill(catalogue, c.entries.empty() ? Songs(c.records) : c.entries);
+    const int records = catalogue.RecordCount;
+    BrowserView view = MakeBrowserView(kCols, kRows, records);
     view.move_to(c.start);
     BrowserEffect effect;
     for (uint16_t key : c.keys) effect = BrowserStep(view, catalogue, key);
     EXPECT_EQ(view.CurrentPage, c.page);
     EXPECT_EQ(view.CursorRow, c.row);
     EXPECT_EQ(view.SearchText, c.search);
-    std::vector<std::string> tags;
-    for (int i = 0; i < catalogue.TagCount; ++i)
-      tags.push_back(catalogue.Record(catalogue.TagList[static_cast<size_t>(i)])->FileName);
-    EXPECT_EQ(tags, c.tags);
-    EXPECT_EQ(catalogue.RecordCount,
-              c.count < 0 ? static_cast<int>(catalogue.RecordCount) : c.count);
-    EXPECT_EQ(effect.command, c.last_command);
+    EXPECT_EQ(TagsByNumber(catalogue), c.tags);
+    EXPECT_EQ(catalogue.RecordCount, c.count.value_or(records));
+    if (!c.order.empty()) {
+      std::vector<std::string> order;
+      for (int p = 0; p < catalogue.RecordCount; ++p) order.push_back(NameAt(catalogue, p));
+      EXPECT_EQ(order, c.order);
+    }
+    EXPECT_EQ(effect.command, c.command);
     EXPECT_EQ(effect.bell, c.bell);
     EXPECT_EQ(view.PageCount, PageCountFor(catalogue.RecordCount, view.rows_per_page()));
     if (catalogue.RecordCount > 0) {
@@ -337,19 +338,77 @@ TEST(BrowserStep, DeleteNamesTheRemovedFile) {
   EXPECT_EQ(effect.dir_index, 1);
   EXPECT_EQ(effect.file_name, "B.MOD");
   EXPECT_EQ(NameAt(catalogue, 1), "C.MOD");
-  EXPECT_EQ(view.drawn_page, NoPageDrawn);
 }
 
-TEST(BrowserStep, ResizeKeepsTheEntry) {
-  Catalogue catalogue;
-  Fill(catalogue, Songs(100));
+TEST(ResizeView, KeepsTheCursorOnItsEntry) {
   BrowserView view = MakeBrowserView(kCols, kRows, 100);
-  view.move_to(40);                      // page 3, row 8 with 16 rows
-  view = MakeBrowserView(132, 43, 100);  // 34 rows per page
-  KeepCursorEntry(view, 40, 100);
+  view.move_to(40);  // page 3, row 8 with 16 rows
+  ResizeView(view, 132, 43, 100);
+  // 34 rows per page.
   EXPECT_EQ(view.CurrentPage, 2);
   EXPECT_EQ(view.CursorRow, 6);
   EXPECT_EQ(view.PageCount, 3);
+  // Through a screen with no room for a row (72x9) and one too narrow.
+  ResizeView(view, 72, 9, 100);
+  ResizeView(view, 60, 30, 100);
+  EXPECT_EQ(ScreenFor(view), BrowserScreen::kTooSmall);
+  ResizeView(view, kCols, kRows, 100);
+  EXPECT_EQ(view.cursor_position(), 40);
+  EXPECT_EQ(view.PageCount, 7);
+}
+
+// The screens other than the list, and which screen takes a key.
+TEST(ScreenStep, TheNoticeAndTheMessage) {
+  Catalogue catalogue;
+  Fill(catalogue, Songs(20));
+  struct Case {
+    const char* name;
+    int cols;
+    std::string message = "";
+    uint16_t key;
+    // After the key:
+    BrowserCommand command = BrowserCommand::kNone;
+    std::string message_left = "";
+    int position = 3;
+  };
+  const Case cases[] = {
+      {.name = "the notice: esc leaves",
+       .cols = 60,
+       .key = keys::kEsc,
+       .command = BrowserCommand::kLeave},
+      {.name = "the notice: other keys do nothing", .cols = 60, .key = keys::kDown},
+      {.name = "the notice before the message",
+       .cols = 60,
+       .message = "hello",
+       .key = keys::kEsc,
+       .command = BrowserCommand::kLeave,
+       .message_left = "hello"},
+      {.name = "a message: a key takes it, and only it",
+       .cols = kCols,
+       .message = "hello",
+       .key = keys::kDown},
+      {.name = "a message: esc only takes it",
+       .cols = kCols,
+       .message = "hello",
+       .key = keys::kEsc},
+      {.name = "a message: a resize leaves it",
+       .cols = kCols,
+       .message = "hello",
+       .key = keys::kResize,
+       .message_left = "hello"},
+      {.name = "the list", .cols = kCols, .key = keys::kDown, .position = 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BrowserView view = MakeBrowserView(kCols, kRows, 20);
+    view.move_to(3);
+    ResizeView(view, c.cols, kRows, 20);
+    view.message = c.message;
+    const BrowserEffect effect = ScreenStep(view, catalogue, c.key);
+    EXPECT_EQ(effect.command, c.command);
+    EXPECT_EQ(view.message, c.message_left);
+    EXPECT_EQ(view.cursor_position(), c.position);
+  }
 }
 
 TEST(TagList, Operations) {

@@ -42,14 +42,17 @@ class RecordingRunner : public ProcessRunner {
   int error = 0;
 };
 
-// Keeps the screen as it was shown at every key wait. Once the queued keys
-// have run out, each wait takes the next of typed_later: keys that the user
-// types when the list asks for one, after a child has ended.
+// Keeps the screen as it was shown at every key wait, and how many times it
+// was shown by then; lets a test act at a wait. Once the queued keys have run
+// out, each wait takes the next of typed_later: keys that the user types when
+// the list asks for one, after a child has ended.
 class WatchedDevice : public MemoryScreenDevice {
  public:
   using MemoryScreenDevice::MemoryScreenDevice;
   uint16_t wait_key() override {
     waits.push_back(shown);
+    shows_at_wait.push_back(show_count);
+    if (at_wait) at_wait(static_cast<int>(waits.size()));
     if (keys.empty() && !typed_later.empty()) {
       keys.push_back(typed_later.front());
       typed_later.pop_front();
@@ -57,6 +60,8 @@ class WatchedDevice : public MemoryScreenDevice {
     return MemoryScreenDevice::wait_key();
   }
   std::vector<std::vector<Cell>> waits;
+  std::vector<int> shows_at_wait;
+  std::function<void(int)> at_wait;  // given the number of this wait, from 1
   std::deque<uint16_t> typed_later;
 };
 
@@ -273,6 +278,7 @@ TEST_F(BrowserTest, DeletingEverythingLeavesAnEmptyList) {
   EXPECT_EQ(catalogue.RecordCount, 0);
   EXPECT_TRUE(runner.runs.empty());
   EXPECT_NE(Row(23).find("Files:    0"), std::string::npos);
+  EXPECT_NE(Row(23).find("Page   0 of   0"), std::string::npos);
   EXPECT_EQ(Row(22).substr(4, 11), "File Path: ");
 }
 
@@ -290,6 +296,77 @@ TEST_F(BrowserTest, ResizeRedrawsForTheNewSizeOnTheSameEntry) {
   // 34 rows per page: entry 62 of 64 is row 28 of page 2; the wide frame.
   EXPECT_NE(Row(41).find("Page   2 of   2"), std::string::npos);
   EXPECT_NE(Row(3).find("Size    Ins   Pat   Chn"), std::string::npos);
+}
+
+TEST_F(BrowserTest, AResizeWhileTheListIsUpLaysItOutAnewOnTheSameEntry) {
+  Fill(catalogue, testing::Songs(60));  // 64 entries
+  // To the second last entry; then the resize, with PgDn and Space right
+  // behind it: they act on the new layout's pages.
+  device.at_wait = [this](int wait) {
+    if (wait != 2) return;
+    device.resize(132, 43);
+    device.keys.push_back(keys::kPgUp);
+    device.keys.push_back(keys::kSpace);
+  };
+  Browse({keys::kCtrlEnd, keys::kUp});
+  ASSERT_EQ(current.console.info().cols, 132);
+  ASSERT_EQ(current.console.info().rows, 43);
+  EXPECT_NE(Row(3).find("Size    Ins   Pat   Chn"), std::string::npos);
+  // 34 rows per page: entry 62 is on page 2; PgUp goes to the first row of
+  // page 1 (with 16 rows, to that of page 3: entry 32).
+  ASSERT_EQ(catalogue.TagCount, 1);
+  EXPECT_EQ(catalogue.TagList[0], catalogue.OrderIndex[0]);
+  EXPECT_NE(Row(41).find("Page   1 of   2"), std::string::npos);
+}
+
+TEST_F(BrowserTest, AMessageDoesNotTakeAResize) {
+  runner.result = -1;
+  runner.error = ENOENT;
+  errors.terminal = true;
+  // The second wait is the message's.
+  device.at_wait = [this](int wait) {
+    if (wait == 2) device.resize(132, 43);
+  };
+  Browse({keys::kF10});
+  // The message again, over the list laid out for the new size; Esc takes
+  // it away, the next Esc leaves.
+  ASSERT_EQ(device.waits.size(), 4u);
+  const std::vector<Cell>& shown = device.waits[2];
+  ASSERT_EQ(shown.size(), 132u * 43u);
+  EXPECT_EQ(::sonapick::testing::row_text(shown.data(), 132, 41).substr(0, 12), "Spawn Error:");
+  EXPECT_NE(::sonapick::testing::row_text(shown.data(), 132, 2).find("Size    Ins"),
+            std::string::npos);
+}
+
+TEST_F(BrowserTest, AResizeDuringTheShellIsFollowedAfterIt) {
+  // The resize's key comes while the shell runs, and goes with the keys
+  // typed meanwhile.
+  runner.during = [this] { device.resize(132, 43); };
+  Browse({keys::kF10});
+  // The wait after the shell shows the wide list.
+  ASSERT_EQ(device.waits.size(), 2u);
+  const std::vector<Cell>& shown = device.waits[1];
+  ASSERT_EQ(shown.size(), 132u * 43u);
+  EXPECT_NE(::sonapick::testing::row_text(shown.data(), 132, 2).find("Size    Ins   Pat   Chn"),
+            std::string::npos);
+}
+
+TEST_F(BrowserTest, APasteIsHandledKeyByKeyAndShownOnce) {
+  Fill(catalogue, testing::Songs(60));  // 64 entries
+  std::vector<uint16_t> keys(20, keys::kDown);
+  keys.push_back(keys::kSpace);
+  keys.insert(keys.end(), 5, keys::kDown);
+  keys.push_back(keys::kSpace);
+  Browse(keys);
+  // Every key in order: the tags on entries 20 and 26, the cursor on 27.
+  ASSERT_EQ(catalogue.TagCount, 2);
+  EXPECT_EQ(catalogue.TagList[0], catalogue.OrderIndex[20]);
+  EXPECT_EQ(catalogue.TagList[1], catalogue.OrderIndex[26]);
+  EXPECT_NE(Row(23).find("Page   2 of   4"), std::string::npos);
+  // The first wait took the first key; the screen was shown once more, at
+  // the next wait, after the last.
+  ASSERT_EQ(device.shows_at_wait.size(), 2u);
+  EXPECT_EQ(device.shows_at_wait[1] - device.shows_at_wait[0], 1);
 }
 
 TEST_F(BrowserTest, TooSmallAScreenShowsANoticeUntilItGrows) {

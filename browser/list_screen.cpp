@@ -7,7 +7,6 @@
 
 #include "browser/tag_list.h"
 #include "catalogue/formats.h"
-#include "console/control_codes.h"
 #include "console/cp437.h"
 
 namespace sonapick {
@@ -83,9 +82,20 @@ std::string RowText(const FileRecord* record, uint16_t tag, int width, bool wide
   return text;
 }
 
-constexpr char kTitle[] = ATTR_87 CC_FF ATTR_9F CC_CLREOL
-    " \xAE"
-    "Sonapick\xAF" ATTR_97 " - " ATTR_9F "Melodrift" ATTR_97 " v1.71\xE0" CC_LF;
+// The title line, white on blue across the screen with its joining text in
+// light grey.
+struct TitlePart {
+  const char* glyphs;
+  uint8_t attr;
+};
+constexpr TitlePart kTitle[] = {
+    {" \xAE"
+     "Sonapick\xAF",
+     0x1F},
+    {" - ", 0x17},
+    {"Melodrift", 0x1F},
+    {" v1.71\xE0", 0x17},
+};
 constexpr char kHeadings[] = "Tag    FileName       File Description";
 constexpr char kWideHeadings[] = "                            Size    Ins   Pat   Chn";
 constexpr char kHelp[] =
@@ -108,14 +118,50 @@ void ListScreen::put(int x, int y, uint8_t attr, std::string_view glyphs) {
   if (glyphs.empty()) return;
   std::vector<Cell> cells(glyphs.size());
   for (size_t i = 0; i < glyphs.size(); ++i) cells[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
-  console_.screen().puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells.data());
+  screen_.puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells.data());
+}
+
+void ListScreen::clear(uint8_t attr) {
+  const std::string blank(static_cast<size_t>(view_.cols), ' ');
+  for (int y = 1; y <= view_.rows; ++y) put(1, y, attr, blank);
+}
+
+void ListScreen::Draw() {
+  switch (ScreenFor(view_)) {
+    case BrowserScreen::kList:
+      DrawList();
+      break;
+    case BrowserScreen::kTooSmall:
+      DrawTooSmall();
+      break;
+    case BrowserScreen::kMessage:
+      DrawMessage();
+      break;
+  }
+}
+
+void ListScreen::DrawList() {
+  clear(0x07);
+  DrawTitle();
+  DrawFrame();
+  DrawRows();
+  DrawStatus();
+}
+
+void ListScreen::DrawTitle() {
+  put(1, 1, 0x1F, std::string(static_cast<size_t>(view_.cols), ' '));
+  int x = 1;
+  for (const TitlePart& part : kTitle) {
+    const std::string_view glyphs(part.glyphs);
+    put(x, 1, part.attr, glyphs);
+    x += static_cast<int>(glyphs.size());
+  }
 }
 
 void ListScreen::DrawFrame() {
   const ListGeometry& g = view_.geometry;
   const int width = g.Width;
   const bool wide = view_.wide();
-  console_.cputs(kTitle);
 
   std::string headings = kHeadings;
   if (wide) headings += kWideHeadings;
@@ -127,8 +173,11 @@ void ListScreen::DrawFrame() {
   std::snprintf(number, sizeof number, "%4hd", static_cast<short>(catalogue_.RecordCount));
   put(g.Right - 19, g.Bottom + 2, list_attr::kField, number);
 
+  // An empty list has no page to be on: "Page 0 of 0".
+  const int page = view_.PageCount == 0 ? 0 : view_.CurrentPage;
   put(g.Right - 10, g.Bottom + 2, list_attr::kLabel, "Page ");
-  put(g.Right - 5, g.Bottom + 2, list_attr::kField, "   ");
+  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(page));
+  put(g.Right - 5, g.Bottom + 2, list_attr::kField, number);
   put(g.Right - 2, g.Bottom + 2, list_attr::kLabel, " of ");
   std::snprintf(number, sizeof number, "%3hd", static_cast<short>(view_.PageCount));
   put(g.Right + 2, g.Bottom + 2, list_attr::kField, number);
@@ -137,7 +186,9 @@ void ListScreen::DrawFrame() {
   put(g.Left + 7, g.Bottom + 1, list_attr::kText, ": ");
   put(g.Left - 2, g.Bottom + 2, list_attr::kLabel, "Search Spec");
   put(g.Left + 9, g.Bottom + 2, list_attr::kText, ": ");
-  put(g.Left + 11, g.Bottom + 2, list_attr::kField, std::string(MaxSearchText + 1, ' '));
+  std::string search(std::string_view(view_.SearchText).substr(0, MaxSearchText));
+  search.resize(MaxSearchText + 1, ' ');
+  put(g.Left + 11, g.Bottom + 2, list_attr::kField, search);
   if (wide) {
     put(g.Left + 25, g.Bottom + 2, list_attr::kLabel, "File Type");
     put(g.Left + 34, g.Bottom + 2, list_attr::kText, ": ");
@@ -167,92 +218,63 @@ void ListScreen::DrawFrame() {
 
 void ListScreen::DrawRows() {
   const ListGeometry& g = view_.geometry;
-  char number[8];
-  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(view_.CurrentPage));
-  put(g.Right - 5, g.Bottom + 2, list_attr::kField, number);
-
   const bool wide = view_.wide();
   std::vector<Cell> cells(static_cast<size_t>(g.Width));
-  Screen& screen = console_.screen();
   for (int k = 0; k < g.RowsPerPage; ++k) {
     const uint16_t record = record_at(view_.position_of(k));
     const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
     const uint16_t tag = entry ? TagNumber(catalogue_, record) : 0;
+    const bool bar = k == view_.CursorRow;
     const std::string text = RowText(entry, tag, g.Width, wide);
     const int y = g.Top + 1 + k;
-    screen.gettext(g.Left, y, g.Right, y, cells.data());
+    // The box's borders and separators stay as they are.
+    screen_.gettext(g.Left, y, g.Right, y, cells.data());
     for (int i = 1; i < g.Width - 1; ++i) {
       if (IsSeparator(i, wide)) continue;
       cells[static_cast<size_t>(i)] =
-          Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), CellAttr(i, tag != 0, false)};
+          Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), CellAttr(i, tag != 0, bar)};
     }
-    screen.puttext(g.Left, y, g.Right, y, cells.data());
+    screen_.puttext(g.Left, y, g.Right, y, cells.data());
   }
-}
-
-void ListScreen::SetHighlight(bool on) {
-  const ListGeometry& g = view_.geometry;
-  const uint16_t record = record_at(view_.cursor_position());
-  const bool tagged = record != NoEntry && TagNumber(catalogue_, record) != 0;
-  const bool wide = view_.wide();
-  const int y = g.Top + 1 + view_.CursorRow;
-  std::vector<Cell> cells(static_cast<size_t>(g.Width));
-  Screen& screen = console_.screen();
-  screen.gettext(g.Left, y, g.Right, y, cells.data());
-  for (int i = 1; i < g.Width - 1; ++i) {
-    if (!IsSeparator(i, wide)) cells[static_cast<size_t>(i)].attr = CellAttr(i, tagged, on);
-  }
-  screen.puttext(g.Left, y, g.Right, y, cells.data());
-}
-
-void ListScreen::DrawSearchText(std::string_view text) {
-  const ListGeometry& g = view_.geometry;
-  std::string field(text.substr(0, MaxSearchText));
-  field.resize(MaxSearchText + 1, ' ');
-  put(g.Left + 11, g.Bottom + 2, list_attr::kField, field);
 }
 
 void ListScreen::DrawStatus() {
   const ListGeometry& g = view_.geometry;
-  Screen& screen = console_.screen();
   const uint16_t record = record_at(view_.cursor_position());
   const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
 
-  screen.gotoxy(g.Left + 9, g.Bottom + 1);
-  screen.textattr(list_attr::kStatus);
-  screen.clreol();
+  const int path_x = g.Left + 9;
+  put(path_x, g.Bottom + 1, list_attr::kStatus,
+      std::string(static_cast<size_t>(std::max(view_.cols - path_x + 1, 0)), ' '));
   if (entry != nullptr)
-    put(g.Left + 9, g.Bottom + 1, list_attr::kStatus, DirectoryText(dirs_, entry->DirIndex));
+    put(path_x, g.Bottom + 1, list_attr::kStatus, DirectoryText(dirs_, entry->DirIndex));
   if (view_.wide()) {
     const char* name = entry ? FormatName(entry->Format) : nullptr;
     put(g.Left + 36, g.Bottom + 2, list_attr::kStatus,
         name ? std::string_view(name) : std::string_view("                       "));
   }
-  screen.gotoxy(g.Left + 11 + static_cast<int>(view_.SearchText.size()), g.Bottom + 2, true);
+  screen_.gotoxy(g.Left + 11 + static_cast<int>(view_.SearchText.size()), g.Bottom + 2);
 }
 
-void ListScreen::DrawMessage(std::string_view text) {
-  Screen& screen = console_.screen();
+void ListScreen::DrawMessage() {
+  DrawList();
   const int y = view_.rows - 1;
-  screen.gotoxy(1, y);
-  screen.textattr(0x07);
-  screen.clreol();
-  const std::string_view shown = text.substr(0, static_cast<size_t>(view_.cols));
+  put(1, y, 0x07, std::string(static_cast<size_t>(view_.cols), ' '));
+  const std::string_view shown =
+      std::string_view(view_.message).substr(0, static_cast<size_t>(view_.cols));
   put(1, y, 0x07, shown);
-  screen.gotoxy(std::min(static_cast<int>(shown.size()) + 1, view_.cols), y, true);
+  screen_.gotoxy(std::min(static_cast<int>(shown.size()) + 1, view_.cols), y);
 }
 
 void ListScreen::DrawTooSmall() {
-  Screen& screen = console_.screen();
-  screen.textattr(0x07);
-  screen.clrscr(0x07);
+  clear(0x07);
   char size[64];
   std::snprintf(size, sizeof size, "%dx%d, needs %dx%d.", view_.cols, view_.rows, MinListCols,
                 MinListRows);
   put(1, 1, 0x0F, "Screen too small:");
   put(1, 2, 0x07, size);
   put(1, 3, 0x07, "Enlarge it or press Esc.");
-  screen.gotoxy(1, std::min(4, view_.rows), true);
+  screen_.gotoxy(1, std::min(4, view_.rows));
 }
 
 }  // namespace sonapick

@@ -11,7 +11,7 @@
 
 #include "browser/browser_view.h"
 #include "catalogue/catalogue.h"
-#include "console/console.h"
+#include "console/screen.h"
 
 namespace sonapick {
 
@@ -28,24 +28,21 @@ inline constexpr uint8_t kBarTagged = 0x1E;
 
 class ListScreen {
  public:
-  ListScreen(Console& console, const Catalogue& catalogue, const std::vector<std::string>& dirs,
+  ListScreen(Screen& screen, const Catalogue& catalogue, const std::vector<std::string>& dirs,
              const BrowserView& view)
-      : console_(console), catalogue_(catalogue), dirs_(dirs), view_(view) {}
+      : screen_(screen), catalogue_(catalogue), dirs_(dirs), view_(view) {}
 
-  // Clears the screen and draws everything static: the title line, the
-  // headings, the box, the labels, the file and page counts, the help line.
-  void DrawFrame();
-  // The page number and every row of the current page.
-  void DrawRows();
-  // Repaints the attributes of the cursor row: the bar on or off.
-  void SetHighlight(bool on);
-  void DrawSearchText(std::string_view text);
-  // The current entry's directory (and, wide, its format's name), then the
-  // visible cursor after the search text.
-  void DrawStatus();
-  // A line of text on the second last row (light grey, cut at the screen's
-  // edge), with the visible cursor after it.
-  void DrawMessage(std::string_view text);
+  // The screen that the view shows, whole, into the screen's cells and its
+  // cursor; the device shows them at the next key wait.
+  void Draw();
+
+  // The title line, the headings, the box with the current page's rows and
+  // the cursor's bar, the status area under the box and the key help line,
+  // with the visible cursor after the search text.
+  void DrawList();
+  // The list, and the view's message on the second last row (light grey,
+  // cut at the screen's edge) with the visible cursor after it.
+  void DrawMessage();
   // Instead of the list, on a screen too small for it.
   void DrawTooSmall();
 
@@ -54,8 +51,16 @@ class ListScreen {
   uint16_t record_at(int position) const;
   // Glyphs at (x, y) in attr, clipped to the screen; no code is interpreted.
   void put(int x, int y, uint8_t attr, std::string_view glyphs);
+  // Every row blank in attr.
+  void clear(uint8_t attr);
+  void DrawTitle();
+  // Everything that does not change with the cursor: the headings, the box,
+  // the labels, the file and page counts, the help line.
+  void DrawFrame();
+  void DrawRows();
+  void DrawStatus();
 
-  Console& console_;
+  Screen& screen_;
   const Catalogue& catalogue_;
   const std::vector<std::string>& dirs_;
   const BrowserView& view_;

@@ -25,14 +25,11 @@ struct Drawn {
     current.console.screen().consoleinit();
     view = MakeBrowserView(cols, rows, catalogue.RecordCount);
   }
-  ListScreen screen() { return ListScreen(current.console, catalogue, dirs, view); }
+  ListScreen screen() { return ListScreen(current.console.screen(), catalogue, dirs, view); }
+  // Draws and shows, as the browser's key wait does.
   void draw() {
-    ListScreen list = screen();
-    list.DrawFrame();
-    list.DrawRows();
-    list.SetHighlight(true);
-    list.DrawSearchText(view.SearchText);
-    list.DrawStatus();
+    screen().Draw();
+    current.console.screen().synccursor();
   }
   Cell at(int x, int y) const {  // 1-based
     return current.console.cells()[(y - 1) * view.cols + (x - 1)];
@@ -52,40 +49,6 @@ struct Drawn {
   std::vector<std::string> dirs;
   BrowserView view;
 };
-
-TEST(ListScreen, FrameOfTheNarrowLayout) {
-  Drawn d(80, 25, Songs(3));
-  d.draw();
-  // The box from column 7 to 72 and row 4 to 21, separators at 7 and 22.
-  EXPECT_EQ(d.at(7, 4).ch, 0xC9);
-  EXPECT_EQ(d.at(72, 4).ch, 0xBB);
-  EXPECT_EQ(d.at(7, 21).ch, 0xC8);
-  EXPECT_EQ(d.at(72, 21).ch, 0xBC);
-  EXPECT_EQ(d.at(14, 4).ch, 0xCB);
-  EXPECT_EQ(d.at(29, 21).ch, 0xCA);
-  EXPECT_EQ(d.at(14, 12).ch, 0xBA);
-  EXPECT_EQ(d.at(14, 12).attr, 0x08);
-  EXPECT_EQ(d.text(9, 3, 3), "Tag");
-  EXPECT_EQ(d.text(16, 3, 8), "FileName");
-  EXPECT_EQ(d.text(31, 3, 16), "File Description");
-  EXPECT_EQ(d.text(5, 22, 11), "File Path: ");
-  EXPECT_EQ(d.text(5, 23, 13), "Search Spec: ");
-  EXPECT_EQ(d.text(46, 23, 11), "Files:    3");
-  EXPECT_EQ(d.text(62, 23, 15), "Page   1 of   1");
-  EXPECT_EQ(d.at(2, 25).ch, 0x18);
-  EXPECT_EQ(d.text(6, 25, 6), "  Home");
-  // The title row, white on blue across the screen.
-  EXPECT_EQ(d.text(2, 1, 1), "\xAE");
-  EXPECT_EQ(d.at(80, 1).attr, 0x1F);
-  EXPECT_EQ(d.at(3, 1).attr, 0x1F);
-  EXPECT_EQ(d.at(11, 1).attr, 0x1F);
-  EXPECT_EQ(d.at(12, 1).attr, 0x17);
-  // The status: the entry's directory, the cursor after the search text.
-  EXPECT_EQ(d.text(16, 22, 11), "/music/mods");
-  EXPECT_EQ(d.at(16, 22).attr, 0x0E);
-  EXPECT_EQ(d.device.shown_cursor.x, 18 - 1);
-  EXPECT_EQ(d.device.shown_cursor.y, 23 - 1);
-}
 
 TEST(ListScreen, WideLayoutColumns) {
   Drawn d(132, 25,
@@ -140,8 +103,9 @@ TEST(ListScreen, AttributesByTagStateAndBar) {
   EXPECT_EQ(d.at(8, 7).attr, 0x0E);
   EXPECT_EQ(d.at(15, 7).attr, 0x03);
   EXPECT_EQ(d.at(30, 7).attr, 0x0B);
-  // The bar off gives the row its tagged attributes back.
-  d.screen().SetHighlight(false);
+  // The bar gone elsewhere gives the row its tagged attributes back.
+  d.view.move_to(2);
+  d.draw();
   EXPECT_EQ(d.at(8, 5).attr, 0x3E);
   EXPECT_EQ(d.at(15, 5).attr, 0x3F);
   EXPECT_EQ(d.at(30, 5).attr, 0x3E);
@@ -157,7 +121,7 @@ TEST(ListScreen, ControlBytesInTitlesAreGlyphs) {
 }
 
 // Whole screens against their golden dumps (SONAPICK_UPDATE_GOLDEN=1 writes
-// them anew).
+// them anew), and the visible cursor after the search text.
 struct GoldenCase {
   const char* file;
   int cols;
@@ -166,13 +130,35 @@ struct GoldenCase {
   std::vector<int> tagged_positions;
   int cursor_position;
   const char* search;
+  CellPos shown_cursor;  // 0-based
 };
 
 TEST(ListScreen, GoldenScreens) {
   const GoldenCase cases[] = {
-      {"narrow_80x25.txt", 80, 25, 20, {1, 4}, 1, "SONG"},
-      {"narrow_100x25_last_page.txt", 100, 25, 20, {17}, 18, ""},
-      {"wide_132x25.txt", 132, 25, 5, {0}, 3, ""},
+      {.file = "narrow_80x25.txt",
+       .cols = 80,
+       .rows = 25,
+       .records = 20,
+       .tagged_positions = {1, 4},
+       .cursor_position = 1,
+       .search = "SONG",
+       .shown_cursor = {.x = 21, .y = 22}},
+      {.file = "narrow_100x25_last_page.txt",
+       .cols = 100,
+       .rows = 25,
+       .records = 20,
+       .tagged_positions = {17},
+       .cursor_position = 18,
+       .search = "",
+       .shown_cursor = {.x = 27, .y = 22}},
+      {.file = "wide_132x25.txt",
+       .cols = 132,
+       .rows = 25,
+       .records = 5,
+       .tagged_positions = {0},
+       .cursor_position = 3,
+       .search = "",
+       .shown_cursor = {.x = 30, .y = 22}},
   };
   const bool update = std::getenv("SONAPICK_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : cases) {
@@ -190,12 +176,14 @@ TEST(ListScreen, GoldenScreens) {
     const std::string dump = DumpScreen(d.cells(), c.cols, c.rows);
     if (update) testing::WriteGolden(c.file, dump);
     EXPECT_EQ(dump, testing::ReadGolden(c.file)) << c.file;
+    EXPECT_EQ(d.device.shown_cursor.x, c.shown_cursor.x) << c.file;
+    EXPECT_EQ(d.device.shown_cursor.y, c.shown_cursor.y) << c.file;
   }
 }
 
 TEST(ListScreen, TooSmallScreenNotice) {
   Drawn d(60, 8, Songs(2));
-  d.screen().DrawTooSmall();
+  d.draw();
   EXPECT_EQ(d.text(1, 1, 17), "Screen too small:");
   EXPECT_EQ(d.text(1, 2, 20), "60x8, needs 72x10.  ");
 }
