@@ -156,6 +156,10 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
       {{"\x1B[7^"}, {}},  // rxvt's Ctrl-Home: no such final here
       {{"\x1B[1;5A\x1B[1;3D\x1B[1;2C"}, {0x8DE0, 0x9B00, keys::kRight}},
       {{"\x1B[3;5~\x1B[5;3~"}, {0x93E0, 0x9900}},
+      // xterm's Meta modifier (8, and 9 as the parameter) counts as Alt, also
+      // beside Shift or Ctrl.
+      {{"\x1B[1;9A\x1B[1;10B\x1B[1;13H\x1B[3;9~"}, {0x9800, 0xA000, 0x9700, 0xA300}},
+      {{"\x1BO9P\x1B[21;9~\x1BO9M"}, {0x6800, keys::kAltF10, keys::kAltKeypadEnter}},
       {{"\x1B[Z"}, {0x0F00}},
       {{"\x1BOM"}, {keys::kKeypadEnter}},
       // Keypad Enter with Alt (ESC before it, or xterm's modifier) and Ctrl.

@@ -36,6 +36,21 @@ constexpr uint16_t kAltS = 0x1F00;
 constexpr uint16_t kAltJ = 0x2400;
 constexpr uint16_t kAltKeypadEnter = 0xA600;
 constexpr uint16_t kCtrlKeypadEnter = 0xE00A;
+constexpr uint16_t kCtrlBackspace = 0x0E7F;
+
+// The numeric keypad's cursor keys with Num Lock off: the BIOS gives them
+// with character 00h where the separate cursor block has E0h.
+constexpr uint16_t kKeypadUp = 0x4800;
+constexpr uint16_t kKeypadDown = 0x5000;
+constexpr uint16_t kKeypadLeft = 0x4B00;
+constexpr uint16_t kKeypadRight = 0x4D00;
+constexpr uint16_t kKeypadHome = 0x4700;
+constexpr uint16_t kKeypadEnd = 0x4F00;
+constexpr uint16_t kKeypadPgUp = 0x4900;
+constexpr uint16_t kKeypadPgDn = 0x5100;
+constexpr uint16_t kKeypadDel = 0x5300;
+constexpr uint16_t kCtrlKeypadHome = 0x7700;
+constexpr uint16_t kCtrlKeypadEnd = 0x7500;
 
 // Not a key: the screen's size changed (the full screen's devices give it
 // from their key wait). No BIOS key word has scan code FFh.
