@@ -7,6 +7,10 @@
 // changes (reported beside it as two_rows_bytes: both rows' cells sent once
 // with their colours); PgDn no more than one page of rows (page_bytes); each
 // key well under 100 us of CPU outside the terminal write.
+//
+// BM_Paste: 1000 Down keys that arrive together (a paste) are each handled,
+// in order, and painted once after the last of them; beside it the same keys
+// typed one at a time, each waited for and painted.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -28,8 +32,9 @@ class CountingSink : public TerminalSink {
 };
 
 // A screen that feeds the keys, then Esc, and shows on a terminal or on
-// nothing at all; it notes the sink's count at the first and last key wait,
-// so that the start and the end are left out.
+// nothing at all; it notes the sink's count and the paints at the first and
+// last key wait, so that the start and the end are left out. Pasted keys
+// wait already behind the first one: a poll takes them.
 class FeedingScreen : public ScreenDevice, public FullScreen {
  public:
   FeedingScreen(Terminal* terminal, ScreenSize size, CountingSink* sink)
@@ -38,15 +43,23 @@ class FeedingScreen : public ScreenDevice, public FullScreen {
   void set_video_mode(uint8_t) override {}
   CellPos cursor() override { return {}; }
   void show(const Cell* cells, int cols, int rows, int x, int y) override {
+    ++paints_;
     if (terminal_) terminal_->show(cells, cols, rows, x, y);
   }
   void bell() override {}
-  uint16_t poll_key() override { return 0; }
+  uint16_t poll_key() override {
+    if (!pasted || next_ == 0 || next_ >= keys.size()) return 0;
+    return keys[next_++];
+  }
   uint16_t wait_key() override {
     const size_t bytes = sink_ ? sink_->bytes : 0;
-    if (next_ == 0) first_bytes = bytes;
+    if (next_ == 0) {
+      first_bytes = bytes;
+      first_paints = paints_;
+    }
     if (next_ < keys.size()) return keys[next_++];
     last_bytes = bytes;
+    last_paints = paints_;
     return keys::kEsc;
   }
   void enter_full_screen() override {
@@ -58,11 +71,15 @@ class FeedingScreen : public ScreenDevice, public FullScreen {
   bool full_screen() const override { return terminal_ ? terminal_->full_screen() : true; }
 
   std::vector<uint16_t> keys;
+  bool pasted = false;
   size_t first_bytes = 0;
   size_t last_bytes = 0;
+  int first_paints = 0;
+  int last_paints = 0;
 
  private:
   size_t next_ = 0;
+  int paints_ = 0;
   Terminal* terminal_;
   ScreenSize size_;
   CountingSink* sink_;
@@ -149,6 +166,55 @@ void Cases(benchmark::internal::Benchmark* b) {
       for (int terminal_on : {0, 1}) b->Args({which, cols, rows, terminal_on});
 }
 BENCHMARK(BM_Key)->Apply(Cases)->Unit(benchmark::kMicrosecond);
+
+void BM_Paste(benchmark::State& state) {
+  const bool pasted = state.range(0) != 0;
+  const ScreenSize size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+  constexpr int kKeys = 1000;
+  state.SetLabel(pasted ? "pasted" : "typed one at a time");
+
+  Catalogue catalogue;
+  testing::Fill(catalogue, testing::Songs(MaxRecords));
+  MemoryFileSystem files;
+  MemoryErrorOutput errors;
+  Launcher launcher(nullptr);
+  PlayerSettings settings;
+  PreparedCatalogue prepared(catalogue);
+  prepared.Dirs = {"/music/mods"};
+
+  size_t bytes = 0;
+  int paints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CountingSink sink;
+    Terminal terminal("xterm-256color", size, &sink);
+    FeedingScreen screen(&terminal, size, &sink);
+    screen.keys.assign(kKeys, keys::kDown);
+    screen.pasted = pasted;
+    Console console(&screen);
+    BrowserHost host;
+    host.console = &console;
+    host.full_screen = &screen;
+    host.files = &files;
+    host.launcher = &launcher;
+    host.errors = &errors;
+    state.ResumeTiming();
+    RunBrowser(host, prepared, settings);
+    state.PauseTiming();
+    bytes += screen.last_bytes - screen.first_bytes;
+    paints = screen.last_paints - screen.first_paints;
+    state.ResumeTiming();
+  }
+  if (pasted && paints != 1) state.SkipWithError("a paste was painted more than once");
+  state.counters["paints"] = paints;
+  state.counters["bytes"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Paste)
+    ->ArgsProduct({{1, 0}, {80}, {25}})
+    ->Args({1, 132, 43})
+    ->Args({0, 132, 43})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sonapick
