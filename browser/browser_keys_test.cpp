@@ -65,8 +65,9 @@ TEST(BrowserStep, KeySequences) {
   const std::vector<Entry> search_names = {
       {"ALPHA.MOD"}, {"MOBY.MOD"}, {"MODERN.MOD"}, {"MOON.MOD"}, {"ZED.MOD"}};
   // Extension order A, B, C; description order B, C, A.
-  const std::vector<Entry> two_orders = {
-      {"A.MOD", "zebra"}, {"B.MOD", "apple"}, {"C.MOD", "mango"}};
+  const std::vector<Entry> two_orders = {{.name = "A.MOD", .description = "zebra"},
+                                         {.name = "B.MOD", .description = "apple"},
+                                         {.name = "C.MOD", .description = "mango"}};
   const KeyCase cases[] = {
       {.name = "up on the first row of page 1",
        .records = 20,
@@ -330,7 +331,7 @@ TEST(BrowserStep, PlayListInTagOrderOrTheCursorEntry) {
 
 TEST(BrowserStep, DeleteNamesTheRemovedFile) {
   Catalogue catalogue;
-  Fill(catalogue, {{"A.MOD", "", 0}, {"B.MOD", "", 1}, {"C.MOD", "", 0}});
+  Fill(catalogue, {{.name = "A.MOD"}, {.name = "B.MOD", .dir = 1}, {.name = "C.MOD"}});
   BrowserView view = MakeBrowserView(kCols, kRows, 3);
   view.move_to(1);
   const BrowserEffect effect = BrowserStep(view, catalogue, keys::kDel);

@@ -71,10 +71,10 @@ class BrowserTest : public ::testing::Test {
     runner.files = &files;
     prepared.Dirs = {"/music/mods", ""};
     prepared.DataFilePath = "/data/SONAPICK.DAT";
-    Fill(catalogue, {{"ALPHA.MOD", "first", 0},
-                     {"BETA.MOD", "second", 1},
-                     {"GAMMA.S3M", "third", 0, FormatId::S3m},
-                     {"DELTA.WAV", "fourth", 0, FormatId::Wave}});
+    Fill(catalogue, {{.name = "ALPHA.MOD", .description = "first"},
+                     {.name = "BETA.MOD", .description = "second", .dir = 1},
+                     {.name = "GAMMA.S3M", .description = "third", .format = FormatId::S3m},
+                     {.name = "DELTA.WAV", .description = "fourth", .format = FormatId::Wave}});
     for (const char* path :
          {"/music/mods/ALPHA.MOD", "/BETA.MOD", "/music/mods/GAMMA.S3M", "/music/mods/DELTA.WAV"})
       files.add_file(path, "bytes");

@@ -52,8 +52,21 @@ struct Drawn {
 
 TEST(ListScreen, WideLayoutColumns) {
   Drawn d(132, 25,
-          {{"BIG.WAV", "huge", 1, FormatId::Wave, 10000, 0, 0, 0},
-           {"EDGE.S3M", "edge", 0, FormatId::S3m, 9999, 99, 120, 16}});
+          {{.name = "BIG.WAV",
+            .description = "huge",
+            .dir = 1,
+            .format = FormatId::Wave,
+            .size_kb = 10000,
+            .instruments = 0,
+            .patterns = 0,
+            .channels = 0},
+           {.name = "EDGE.S3M",
+            .description = "edge",
+            .format = FormatId::S3m,
+            .size_kb = 9999,
+            .instruments = 99,
+            .patterns = 120,
+            .channels = 16}});
   d.draw();
   // The box from column 20 to 112 with its separators.
   EXPECT_EQ(d.at(20, 4).ch, 0xC9);
@@ -113,7 +126,7 @@ TEST(ListScreen, AttributesByTagStateAndBar) {
 }
 
 TEST(ListScreen, ControlBytesInTitlesAreGlyphs) {
-  Drawn d(80, 25, {{"CTRL.MOD", "A\rB\nC\bD\aE\x1B[2J"}});
+  Drawn d(80, 25, {{.name = "CTRL.MOD", .description = "A\rB\nC\bD\aE\x1B[2J"}});
   d.draw();
   EXPECT_EQ(d.text(31, 5, 13), "A\rB\nC\bD\aE\x1B[2J");
   EXPECT_EQ(d.device.bells, 0);
