@@ -107,6 +107,30 @@ std::vector<uint16_t> KeysFor(int which, int count) {
   return keys;
 }
 
+// 4096 entries and the host that the browser runs on, but for its screen.
+struct Browsed {
+  Browsed() {
+    testing::Fill(catalogue, testing::Songs(MaxRecords));
+    prepared.Dirs = {"/music/mods"};
+  }
+  void Run(Console& console, FeedingScreen& screen) {
+    BrowserHost host;
+    host.console = &console;
+    host.full_screen = &screen;
+    host.files = &files;
+    host.launcher = &launcher;
+    host.errors = &errors;
+    RunBrowser(host, prepared, settings);
+  }
+
+  Catalogue catalogue;
+  MemoryFileSystem files;
+  MemoryErrorOutput errors;
+  Launcher launcher{nullptr};
+  PlayerSettings settings;
+  PreparedCatalogue prepared{catalogue};
+};
+
 const char* const kNames[] = {"Down", "PgDn", "SearchChar", "Space"};
 
 void BM_Key(benchmark::State& state) {
@@ -116,34 +140,21 @@ void BM_Key(benchmark::State& state) {
   constexpr int kKeys = 2000;
   state.SetLabel(std::string(kNames[which]) + (terminal_on ? " terminal" : " own work"));
 
-  Catalogue catalogue;
-  testing::Fill(catalogue, testing::Songs(MaxRecords));
-  MemoryFileSystem files;
-  MemoryErrorOutput errors;
-  Launcher launcher(nullptr);
-  PlayerSettings settings;
-  PreparedCatalogue prepared(catalogue);
-  prepared.Dirs = {"/music/mods"};
+  Browsed browsed;
 
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    catalogue.ResetViews();
-    SortCatalogue(catalogue);
+    browsed.catalogue.ResetViews();
+    SortCatalogue(browsed.catalogue);
     CountingSink sink;
     Terminal terminal("xterm-256color", size, &sink);
     FeedingScreen screen(terminal_on ? &terminal : nullptr, size, &sink);
     screen.keys = KeysFor(which, kKeys);
     Console console(&screen);
     ConsoleScope scope(console);
-    BrowserHost host;
-    host.console = &console;
-    host.full_screen = &screen;
-    host.files = &files;
-    host.launcher = &launcher;
-    host.errors = &errors;
     state.ResumeTiming();
-    RunBrowser(host, prepared, settings);
+    browsed.Run(console, screen);
     bytes += screen.last_bytes - screen.first_bytes;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kKeys);
@@ -173,14 +184,7 @@ void BM_Paste(benchmark::State& state) {
   constexpr int kKeys = 1000;
   state.SetLabel(pasted ? "pasted" : "typed one at a time");
 
-  Catalogue catalogue;
-  testing::Fill(catalogue, testing::Songs(MaxRecords));
-  MemoryFileSystem files;
-  MemoryErrorOutput errors;
-  Launcher launcher(nullptr);
-  PlayerSettings settings;
-  PreparedCatalogue prepared(catalogue);
-  prepared.Dirs = {"/music/mods"};
+  Browsed browsed;
 
   size_t bytes = 0;
   int paints = 0;
@@ -192,14 +196,8 @@ void BM_Paste(benchmark::State& state) {
     screen.keys.assign(kKeys, keys::kDown);
     screen.pasted = pasted;
     Console console(&screen);
-    BrowserHost host;
-    host.console = &console;
-    host.full_screen = &screen;
-    host.files = &files;
-    host.launcher = &launcher;
-    host.errors = &errors;
     state.ResumeTiming();
-    RunBrowser(host, prepared, settings);
+    browsed.Run(console, screen);
     state.PauseTiming();
     bytes += screen.last_bytes - screen.first_bytes;
     paints = screen.last_paints - screen.first_paints;

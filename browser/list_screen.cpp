@@ -1,7 +1,8 @@
 #include "browser/list_screen.h"
 
 #include <algorithm>
-#include <cstdarg>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -12,15 +13,26 @@
 namespace sonapick {
 namespace {
 
-// Cell offsets from the left border that belong to the box.
+// The cell offsets from the box's left border where its vertical lines stand
+// (the right border aside), up to the wide layout's width.
+constexpr int kWideWidth = 93;
 constexpr int kSeparators[] = {0, 7, 22};
 constexpr int kWideSeparators[] = {66, 74, 80, 86};
 
+using SeparatorTable = std::array<bool, kWideWidth>;
+constexpr SeparatorTable MakeSeparatorTable(bool wide) {
+  SeparatorTable table{};
+  for (int offset : kSeparators) table[static_cast<size_t>(offset)] = true;
+  if (wide)
+    for (int offset : kWideSeparators) table[static_cast<size_t>(offset)] = true;
+  return table;
+}
+constexpr SeparatorTable kNarrowTable = MakeSeparatorTable(false);
+constexpr SeparatorTable kWideTable = MakeSeparatorTable(true);
+
 bool IsSeparator(int offset, bool wide) {
-  if (std::find(std::begin(kSeparators), std::end(kSeparators), offset) != std::end(kSeparators))
-    return true;
-  return wide && std::find(std::begin(kWideSeparators), std::end(kWideSeparators), offset) !=
-                     std::end(kWideSeparators);
+  return offset >= 0 && offset < kWideWidth &&
+         (wide ? kWideTable : kNarrowTable)[static_cast<size_t>(offset)];
 }
 
 // The attribute of a row cell by its field group and the entry's state.
@@ -31,52 +43,52 @@ uint8_t CellAttr(int offset, bool tagged, bool bar) {
   return tagged ? 0x3E : 0x0B;                    // description and the wide columns
 }
 
-// Writes printf output at text[offset]; the format fixes the width.
-__attribute__((format(printf, 3, 4))) void Field(std::string& text, int offset, const char* format,
-                                                 ...) {
-  char buffer[64];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  const int fits = std::min<int>(n, static_cast<int>(text.size()) - offset);
-  if (fits > 0) std::memcpy(text.data() + offset, buffer, static_cast<size_t>(fits));
+// text at row[offset], cut to width cells and padded with spaces to them.
+void PutText(std::string& row, size_t offset, std::string_view text, size_t width) {
+  text = text.substr(0, width);
+  std::memcpy(row.data() + offset, text.data(), text.size());
+  std::fill(row.begin() + static_cast<std::ptrdiff_t>(offset + text.size()),
+            row.begin() + static_cast<std::ptrdiff_t>(offset + width), ' ');
+}
+
+// value right-aligned in width cells (every number shown here fits them).
+void PutNumber(std::string& row, size_t offset, unsigned value, size_t width) {
+  char digits[8];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  const size_t length = static_cast<size_t>(end - digits);
+  const size_t start = offset + (width > length ? width - length : 0);
+  std::memcpy(row.data() + start, digits, length);
 }
 
 // The row's characters by offset from the left border (separators and
-// borders are left as spaces; they are never written).
+// borders are left as spaces). Its fields are " TTTT ", " NNNNNNNN EEE ",
+// " DESCRIPTION" (41), and on the wide layout " SIZEk ", " III ", " PPP " and
+// " CCC " (channels "???" when not known).
 std::string RowText(const FileRecord* record, uint16_t tag, int width, bool wide) {
   std::string text(static_cast<size_t>(width), ' ');
   if (record == nullptr) return text;
-  if (tag != 0) Field(text, 1, " %4hd ", static_cast<short>(tag));
+  if (tag != 0) PutNumber(text, 2, tag, 4);
 
-  // FileName is NUL-terminated within its 13 bytes.
-  char name[sizeof record->FileName + 1] = {};
-  std::memcpy(name, record->FileName, sizeof record->FileName);
-  char* dot = std::strrchr(name, '.');
-  const char* extension = "";
-  if (dot != nullptr) {
-    *dot = '\0';
-    extension = dot + 1;
-  }
-  Field(text, 8, " %-8.8s %-3.3s ", name, extension);
-
-  char description[sizeof record->Description + 1] = {};
-  std::memcpy(description, record->Description, sizeof record->Description);
-  Field(text, 23, " %-41.41s", description);
+  // FileName and Description are NUL-terminated within their fields.
+  const std::string_view file(record->FileName, strnlen(record->FileName, sizeof record->FileName));
+  const size_t dot = file.rfind('.');
+  PutText(text, 9, file.substr(0, dot), 8);
+  if (dot != std::string_view::npos) PutText(text, 18, file.substr(dot + 1), 3);
+  PutText(text, 24,
+          std::string_view(record->Description,
+                           strnlen(record->Description, sizeof record->Description)),
+          41);
 
   if (wide) {
-    if (record->SizeKB <= 9999) {
-      Field(text, 67, " %4hu%c ", static_cast<unsigned short>(record->SizeKB), 'k');
-    } else {
-      Field(text, 67, " %4hu%c ", static_cast<unsigned short>(record->SizeKB / 1024), 'M');
-    }
-    Field(text, 75, " %3hd ", static_cast<short>(record->Instruments));
-    Field(text, 81, " %3hd ", static_cast<short>(record->Patterns));
+    const bool kilobytes = record->SizeKB <= 9999;
+    PutNumber(text, 68, kilobytes ? record->SizeKB : record->SizeKB / 1024u, 4);
+    text[72] = kilobytes ? 'k' : 'M';
+    PutNumber(text, 76, record->Instruments, 3);
+    PutNumber(text, 82, record->Patterns, 3);
     if (record->Channels == 0) {
-      Field(text, 87, " ??? ");
+      PutText(text, 88, "???", 3);
     } else {
-      Field(text, 87, " %3hd ", static_cast<short>(record->Channels));
+      PutNumber(text, 88, record->Channels, 3);
     }
   }
   return text;
@@ -116,9 +128,10 @@ uint16_t ListScreen::record_at(int position) const {
 
 void ListScreen::put(int x, int y, uint8_t attr, std::string_view glyphs) {
   if (glyphs.empty()) return;
-  std::vector<Cell> cells(glyphs.size());
-  for (size_t i = 0; i < glyphs.size(); ++i) cells[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
-  screen_.puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells.data());
+  cells_.resize(glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); ++i)
+    cells_[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
+  screen_.puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells_.data());
 }
 
 void ListScreen::clear(uint8_t attr) {
@@ -209,32 +222,27 @@ void ListScreen::DrawFrame() {
   }
   put(g.Left, g.Top, list_attr::kBox, top);
   put(g.Left, g.Bottom, list_attr::kBox, bottom);
-  for (int y = g.Top + 1; y < g.Bottom; ++y) {
-    for (int i = 0; i < width; ++i) {
-      if (i == width - 1 || IsSeparator(i, wide)) put(g.Left + i, y, list_attr::kBox, "\xBA");
-    }
-  }
 }
 
 void ListScreen::DrawRows() {
   const ListGeometry& g = view_.geometry;
   const bool wide = view_.wide();
-  std::vector<Cell> cells(static_cast<size_t>(g.Width));
+  cells_.resize(static_cast<size_t>(g.Width));
   for (int k = 0; k < g.RowsPerPage; ++k) {
     const uint16_t record = record_at(view_.position_of(k));
     const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
     const uint16_t tag = entry ? TagNumber(catalogue_, record) : 0;
     const bool bar = k == view_.CursorRow;
     const std::string text = RowText(entry, tag, g.Width, wide);
-    const int y = g.Top + 1 + k;
-    // The box's borders and separators stay as they are.
-    screen_.gettext(g.Left, y, g.Right, y, cells.data());
-    for (int i = 1; i < g.Width - 1; ++i) {
-      if (IsSeparator(i, wide)) continue;
-      cells[static_cast<size_t>(i)] =
-          Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), CellAttr(i, tag != 0, bar)};
+    for (int i = 0; i < g.Width; ++i) {
+      const bool line = i == g.Width - 1 || IsSeparator(i, wide);
+      cells_[static_cast<size_t>(i)] =
+          line ? Cell{0xBA, list_attr::kBox}
+               : Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]),
+                      CellAttr(i, tag != 0, bar)};
     }
-    screen_.puttext(g.Left, y, g.Right, y, cells.data());
+    const int y = g.Top + 1 + k;
+    screen_.puttext(g.Left, y, g.Right, y, cells_.data());
   }
 }
 

@@ -64,6 +64,7 @@ class ListScreen {
   const Catalogue& catalogue_;
   const std::vector<std::string>& dirs_;
   const BrowserView& view_;
+  std::vector<Cell> cells_;  // room for the cells of one put
 };
 
 // The directory text of a record as the list shows it (the root, stored
