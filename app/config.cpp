@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/console.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
 #include "console/file_utils.h"
@@ -50,11 +49,11 @@ class LineReader {
 
 // The error of one line: a reason, then the text it concerns (a host text,
 // shown in CP437 like every other).
-int LineError(const std::string& reason, std::string_view echo) {
+int LineError(Console& console, const std::string& reason, std::string_view echo) {
   std::string text = utf8_to_cp437(echo);
-  cprintf(ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 "%s" ATTR_8F "." CC_LF "       " ATTR_8F
-                         "'" ATTR_84 "%s" ATTR_8F "'" CC_LF,
-          reason.c_str(), text.c_str());
+  console.cprintf(ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 "%s" ATTR_8F "." CC_LF
+                                 "       " ATTR_8F "'" ATTR_84 "%s" ATTR_8F "'" CC_LF,
+                  reason.c_str(), text.c_str());
   return 255;
 }
 
@@ -100,7 +99,8 @@ void remove_trailing_separator(std::string& path) {
 
 class ConfigurationReader {
  public:
-  ConfigurationReader(Configuration& config, Environment& env) : config_(config), env_(env) {}
+  ConfigurationReader(Console& console, Configuration& config, Environment& env)
+      : console_(console), config_(config), env_(env) {}
 
   // 0, or 255 after the line's error message.
   int Apply(std::string_view keyword, int position, std::string_view value) {
@@ -152,10 +152,11 @@ class ConfigurationReader {
     std::string* target = player ? &config_.Player : &config_.Opts;
     if (!value.empty() && value[0] == '=') {
       size_t blank = value.find(' ', 1);
-      if (blank == std::string_view::npos) return LineError("Wrong number of parameters", keyword_);
+      if (blank == std::string_view::npos)
+        return LineError(console_, "Wrong number of parameters", keyword_);
       int64_t index = table_index(value.substr(1));
       if (index < 0 || index >= static_cast<int64_t>(PlayerTableSize))
-        return LineError("Player table index not between 0 and 31", keyword_);
+        return LineError(console_, "Player table index not between 0 and 31", keyword_);
       PlayerEntry& entry = config_.PlayerTable[static_cast<size_t>(index)];
       target = player ? &entry.player : &entry.options;
       value = value.substr(blank + 1);
@@ -188,16 +189,18 @@ class ConfigurationReader {
     }
     std::string_view name = value.substr(1);
     std::optional<std::string> found = env_.get(name);
-    if (!found) return LineError("Environment variable not set", name);
+    if (!found) return LineError(console_, "Environment variable not set", name);
     text = std::move(*found);
     return 0;
   }
 
   int CheckLength(std::string_view text, size_t capacity) {
     if (text.size() <= capacity) return 0;
-    return LineError("Value longer than " + std::to_string(capacity) + " characters", keyword_);
+    return LineError(console_, "Value longer than " + std::to_string(capacity) + " characters",
+                     keyword_);
   }
 
+  Console& console_;
   Configuration& config_;
   Environment& env_;
   std::string_view keyword_;
@@ -211,19 +214,20 @@ int LookupKeyword(std::string_view word) {
   return kNoKeyword;
 }
 
-ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
-                             const std::string& file_name) {
+Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environment& env,
+                                      const std::string& file_name) {
+  Configuration config;
   std::unique_ptr<File> file = fs.open_read(file_name);
   if (!file) {
     // In pieces, not through cprintf's 512-byte buffer: the fallback beside
     // the program may be longer than that, and the message must stay whole.
-    cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
-    cputs(utf8_to_cp437(dos_upper(file_name)).c_str());
-    cputs("!" ATTR_87 CC_LF);
-    return 255;
+    console.cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
+    console.cputs(utf8_to_cp437(dos_upper(file_name)).c_str());
+    console.cputs("!" ATTR_87 CC_LF);
+    return {255, config};
   }
   LineReader lines(*file);
-  ConfigurationReader reader(config, env);
+  ConfigurationReader reader(console, config, env);
   char line[LineBufferSize];
   while (lines.Next(line)) {
     for (char* p = line; *p; ++p)
@@ -236,7 +240,7 @@ ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment&
     std::string_view value = blank == std::string_view::npos ? "" : text.substr(blank + 1);
     int position = LookupKeyword(keyword);
     if (position == kNoKeyword) continue;
-    if (int rc = reader.Apply(keyword, position, value)) return rc;
+    if (int rc = reader.Apply(keyword, position, value)) return {rc, config};
   }
   file.reset();
 
@@ -244,14 +248,14 @@ ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment&
     config.Dirs.push_back(".");
   }
   if (config.Player.empty()) {
-    cputs(ATTR_84 CC_BEL "No Default Player Defined!" CC_LF);
-    return 255;
+    console.cputs(ATTR_84 CC_BEL "No Default Player Defined!" CC_LF);
+    return {255, config};
   }
   if (config.Masks.empty()) {
-    cputs(ATTR_84 CC_BEL "No File Masks Defined!" CC_LF);
-    return 255;
+    console.cputs(ATTR_84 CC_BEL "No File Masks Defined!" CC_LF);
+    return {255, config};
   }
-  return GoOn;
+  return {GoOn, config};
 }
 
 }  // namespace sonapick

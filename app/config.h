@@ -28,6 +28,7 @@
 
 #include "app/configuration.h"
 #include "app/program_end.h"
+#include "console/console.h"
 #include "platform/files/file_system.h"
 
 namespace sonapick {
@@ -58,10 +59,10 @@ inline constexpr std::array<std::string_view, 13> KeywordTable = {
 // case ignored), or 0.
 int LookupKeyword(std::string_view word);
 
-// Reads the configuration file into config, which holds the defaults. Goes
-// on when the configuration is complete, or ends with 255 after printing why
+// Reads the configuration file over the defaults. Goes on when the
+// configuration is complete, or ends with 255 after printing on console why
 // not.
-ProgramEnd ReadConfiguration(Configuration& config, FileSystem& fs, Environment& env,
-                             const std::string& file_name);
+Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environment& env,
+                                      const std::string& file_name);
 
 }  // namespace sonapick

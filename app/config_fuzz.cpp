@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace sonapick;
   static MemoryScreenDevice device;
   static Console console(&device);
-  ConsoleScope current(console);
   MemoryFileSystem fs;
   fs.add_file("/F.CFG", MemoryFileSystem::Bytes(data, data + size));
   MemoryEnvironment env;
   env.variables = {{"PLAYER", "/usr/bin/mp"}, {"TMP", "/tmp/"}, {"LONG", std::string(200, 'x')}};
-  Configuration config;
-  int rc = ReadConfiguration(config, fs, env, "/F.CFG").value_or(0);
+  const Step<Configuration> read = ReadConfiguration(console, fs, env, "/F.CFG");
+  const Configuration& config = read.made;
+  int rc = read.end.value_or(0);
   if (rc != 0 && rc != 255) __builtin_trap();
   if (rc == 0 && (config.Player.empty() || config.Masks.empty() || config.Dirs.empty() ||
                   config.Masks.size() > MaxMasks || config.Dirs.size() > MaxDirs))

@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/test_screen.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/memory_screen_device.h"
 
@@ -50,16 +49,21 @@ std::string Describe(const Configuration& c) {
 
 class ConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override { console_.console.set_tap(&tap_); }
+  void SetUp() override { console_.set_tap(&tap_); }
 
   // 0 when the configuration is complete, else the exit code.
   int Read(std::string_view text) {
     fs_.add_file("/CFG/TEST.CFG", text);
-    return ReadConfiguration(config_, fs_, env_, "/cfg/test.cfg").value_or(0);
+    return ReadFile("/cfg/test.cfg").value_or(0);
+  }
+  ProgramEnd ReadFile(const std::string& file_name) {
+    Step<Configuration> read = ReadConfiguration(console_, fs_, env_, file_name);
+    config_ = std::move(read.made);
+    return read.end;
   }
 
   MemoryScreenDevice device_;
-  testing::CurrentConsole console_{&device_};
+  Console console_{&device_};
   std::string tap_;
   MemoryFileSystem fs_;
   MemoryEnvironment env_;
@@ -300,14 +304,14 @@ TEST_F(ConfigTest, StopsWithMessage) {
 }
 
 TEST_F(ConfigTest, UnopenableFileIsNamedInUpperCase) {
-  EXPECT_EQ(ReadConfiguration(config_, fs_, env_, "/etc/my.cfg"), 255);
+  EXPECT_EQ(ReadFile("/etc/my.cfg"), 255);
   EXPECT_EQ(tap_, ATTR_84 CC_BEL "Error!  Unable to open /ETC/MY.CFG!" ATTR_87 CC_LF);
 
   // The fallback beside the program has no length limit: a long one is
   // still named whole, with the message's end.
   const std::string deep = "/" + std::string(600, 'D') + "/SONAPICK.CFG";
   tap_.clear();
-  EXPECT_EQ(ReadConfiguration(config_, fs_, env_, deep), 255);
+  EXPECT_EQ(ReadFile(deep), 255);
   EXPECT_EQ(tap_, ATTR_84 CC_BEL "Error!  Unable to open " + deep + "!" ATTR_87 CC_LF);
 }
 

@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
   static Terminal& terminal = *new Terminal();
   static Console& console = *new Console(&terminal);
   console.leave_cursor_at_exit();
-  ConsoleScope current(console);
 
   // The host services. A new one is created here and set in host.
   PosixFileSystem files;

@@ -9,7 +9,6 @@
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
 #include "catalogue/ordering.h"
-#include "console/console.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
 #include "identify/identify.h"
@@ -65,13 +64,15 @@ bool DataFileExists(FileSystem& fs, const std::string& path) {
 
 // Reads the data file and tells the user how it went: its version (on the
 // first reading) and why it was refused.
-DataFileRead ReadAndReportDataFile(Catalogue& catalogue, std::vector<std::string>& dirs,
-                                   FileSystem& fs, const std::string& path, bool show_version) {
+DataFileRead ReadAndReportDataFile(Console& console, Catalogue& catalogue,
+                                   std::vector<std::string>& dirs, FileSystem& fs,
+                                   const std::string& path, bool show_version) {
   const DataFileRead read = ReadDataFile(catalogue, dirs, fs, path);
   if (show_version && read.version_read)
-    cprintf(kDataFileVersion, static_cast<short>(read.major), static_cast<short>(read.minor));
-  if (read.problem == DataFileProblem::Unsupported) cputs(kUnsupportedDataFile);
-  if (read.problem == DataFileProblem::Invalid) cputs(kInvalidDataFile);
+    console.cprintf(kDataFileVersion, static_cast<short>(read.major),
+                    static_cast<short>(read.minor));
+  if (read.problem == DataFileProblem::Unsupported) console.cputs(kUnsupportedDataFile);
+  if (read.problem == DataFileProblem::Invalid) console.cputs(kInvalidDataFile);
   return read;
 }
 
@@ -121,57 +122,65 @@ bool IsOwnFile(const std::vector<std::string>& own_names, const std::string& nam
   return std::find(own_names.begin(), own_names.end(), name) != own_names.end();
 }
 
-// Counts the files that a rebuild would catalogue, opening none of them;
-// each directory is listed once for all the masks.
-int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
-               const std::vector<std::string>& masks, const std::vector<std::string>& own) {
+// The walk that the count and the scan share, inside one pass of the file
+// system: directory by directory and, within one, mask by mask, each
+// pattern's plain files in the order the file system lists them, the
+// program's own files left out. each(k, pattern, names) is called for
+// directory k's patterns in turn until it gives false.
+template <typename EachPattern>
+void ForEachPattern(FileSystem& fs, const std::vector<std::string>& dirs,
+                    const std::vector<std::string>& masks, const std::vector<std::string>& own,
+                    EachPattern each) {
   PassScope pass(fs);
   const std::vector<std::vector<std::string>> own_names = OwnFilesInDirs(fs, dirs, own);
-  int count = 0;
   MatchingFiles files(fs);
+  std::vector<std::string> names;
   std::string name;
-  for (size_t k = 0; k < dirs.size() && count < MaxRecords; ++k) {
-    for (size_t m = 0; m < masks.size() && count < MaxRecords; ++m) {
-      const std::string pattern = Pattern(dirs[k], masks[m]);
-      for (bool first = true; count < MaxRecords && files.NextMatchingFile(pattern, name, first);
-           first = false) {
-        if (!IsOwnFile(own_names[k], name)) ++count;
+  for (size_t k = 0; k < dirs.size(); ++k) {
+    for (const std::string& mask : masks) {
+      const std::string pattern = Pattern(dirs[k], mask);
+      names.clear();
+      for (bool first = true; files.NextMatchingFile(pattern, name, first); first = false) {
+        if (!IsOwnFile(own_names[k], name)) names.push_back(name);
       }
+      if (!each(k, pattern, names)) return;
     }
   }
+}
+
+// Counts the files that a rebuild would catalogue, opening none of them.
+int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
+               const std::vector<std::string>& masks, const std::vector<std::string>& own) {
+  int count = 0;
+  ForEachPattern(fs, dirs, masks, own,
+                 [&count](size_t, const std::string&, const std::vector<std::string>& names) {
+                   count += std::min(static_cast<int>(names.size()), MaxRecords - count);
+                   return count < MaxRecords;
+                 });
   return count;
 }
 
 // Adds a zero-filled record for every matching file, directory by directory
-// and mask by mask, while the catalogue has room; each directory is listed
-// once for all the masks.
-void ScanDirectories(FileSystem& fs, const Configuration& config, Catalogue& catalogue,
+// and mask by mask, while the catalogue has room.
+void ScanDirectories(Console& console, ProgressSpinner& spinner, FileSystem& fs,
+                     const Configuration& config, Catalogue& catalogue,
                      const std::string& data_path) {
-  PassScope pass(fs);
-  const std::vector<std::vector<std::string>> own_names =
-      OwnFilesInDirs(fs, config.Dirs, OwnFiles(config, data_path));
-  MatchingFiles files(fs);
-  std::string name;
-  for (size_t k = 0; k < config.Dirs.size() && catalogue.RecordCount < MaxRecords; ++k) {
-    for (size_t m = 0; m < config.Masks.size() && catalogue.RecordCount < MaxRecords; ++m) {
-      std::string pattern = Pattern(config.Dirs[k], config.Masks[m]);
-      cprintf(kScanning, utf8_to_cp437(pattern).c_str());
-      int16_t found = 0;
-      bool first = true;
-      while (files.NextMatchingFile(pattern, name, first)) {
-        first = false;
-        if (IsOwnFile(own_names[k], name)) continue;
-        if (catalogue.RecordCount == MaxRecords) break;
-        PrintProgressSpinner();
-        if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
-          cprintf(kAllocationFailed, name.c_str());
-          break;
-        }
-        ++found;
-      }
-      cprintf(kFound, found);
-    }
-  }
+  ForEachPattern(fs, config.Dirs, config.Masks, OwnFiles(config, data_path),
+                 [&](size_t k, const std::string& pattern, const std::vector<std::string>& names) {
+                   console.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
+                   int16_t found = 0;
+                   for (const std::string& name : names) {
+                     if (catalogue.RecordCount == MaxRecords) break;
+                     spinner.step();
+                     if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
+                       console.cprintf(kAllocationFailed, name.c_str());
+                       break;
+                     }
+                     ++found;
+                   }
+                   console.cprintf(kFound, found);
+                   return catalogue.RecordCount < MaxRecords;
+                 });
 }
 
 // The data file: its host path, and its name as the log shows it.
@@ -180,10 +189,10 @@ struct DataFileName {
   std::string shown;
 };
 
-void PrintDataFileLine(const char* text, const DataFileName& data) {
-  cputs(text);
-  cputs(utf8_to_cp437(data.shown).c_str());
-  cputs(CC_LF);
+void PrintDataFileLine(Console& console, const char* text, const DataFileName& data) {
+  console.cputs(text);
+  console.cputs(utf8_to_cp437(data.shown).c_str());
+  console.cputs(CC_LF);
 }
 
 // The DataFile line's file, else one beside the configuration file bearing
@@ -192,10 +201,11 @@ void PrintDataFileLine(const char* text, const DataFileName& data) {
 // it has none): "sonapick.cfg" keeps "sonapick.dat" beside it, "SONAPICK.CFG"
 // "SONAPICK.DAT", ".sonapickrc" ".sonapickrc.dat". The log shows a derived
 // name upper-cased.
-DataFileName ChooseDataFile(const StartupState& state, FileSystem& fs) {
-  if (state.config.DataFileGiven) return {state.config.DataFile, state.config.DataFile};
-  const std::string config = fs.resolve(state.ConfigFileName).value_or(state.ConfigFileName);
-  PathParts parts = SplitPath(config);
+DataFileName ChooseDataFile(const Configuration& config, const std::string& ConfigFileName,
+                            FileSystem& fs) {
+  if (config.DataFileGiven) return {config.DataFile, config.DataFile};
+  const std::string resolved = fs.resolve(ConfigFileName).value_or(ConfigFileName);
+  PathParts parts = SplitPath(resolved);
   // The dot of a dot file begins its name, not an extension.
   if (parts.name.empty()) std::swap(parts.name, parts.ext);
   const std::string& sample = parts.ext.empty() ? parts.name : parts.ext;
@@ -209,61 +219,64 @@ DataFileName ChooseDataFile(const StartupState& state, FileSystem& fs) {
 // X.DAT without a DataFile line, or a DataFile line naming it) would be found
 // invalid, deleted and replaced: the start is refused before anything is
 // touched.
-ProgramEnd RefuseConfigurationAsDataFile(const StartupState& state, FileSystem& fs,
-                                         const DataFileName& data) {
-  if (!DataFileExists(fs, data.path) || !fs.same_file(data.path, state.ConfigFileName)) return GoOn;
-  cputs(kDataFileIsConfigurationBefore);
-  cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
-  cputs(kDataFileIsConfigurationAfter);
+ProgramEnd RefuseConfigurationAsDataFile(Console& console, const std::string& ConfigFileName,
+                                         FileSystem& fs, const DataFileName& data) {
+  if (!DataFileExists(fs, data.path) || !fs.same_file(data.path, ConfigFileName)) return GoOn;
+  console.cputs(kDataFileIsConfigurationBefore);
+  console.cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
+  console.cputs(kDataFileIsConfigurationAfter);
   return 255;
 }
 
 // The first reading of an existing data file, checked against the
-// configuration and the disk. Gives the reading's status; sets ForcedRebuild
-// when the file cannot be reused.
-DataFileStatus CheckDataFile(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
-                             DataFileName& data) {
-  if (!DataFileExists(fs, data.path)) return DataFileStatus::Refused;
+// configuration and the disk.
+struct DataFileCheck {
+  DataFileStatus status = DataFileStatus::Refused;
+  // Switch r, or the file cannot be reused.
+  bool ForcedRebuild = false;
+};
+
+DataFileCheck CheckDataFile(Console& console, const Configuration& config, bool ForcedRebuild,
+                            PreparedCatalogue& prepared, FileSystem& fs, DataFileName& data) {
+  if (!DataFileExists(fs, data.path)) return {DataFileStatus::Refused, ForcedRebuild};
   // The name is shown in upper case once the file was found, but the file is
   // read, deleted and written again under its own host name: on a
   // case-sensitive host a rebuild would otherwise rename it.
   if (std::optional<std::string> host = fs.resolve(data.path)) data.path = *host;
   data.shown = dos_upper(data.shown);
-  PrintDataFileLine(kUsingDataFile, data);
+  PrintDataFileLine(console, kUsingDataFile, data);
   const DataFileStatus status =
-      ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, true).status;
-  if (status == DataFileStatus::Refused) {
-    state.ForcedRebuild = true;
-  } else if (!state.ForcedRebuild) {
-    if (prepared.Dirs.size() != state.config.Dirs.size()) {
-      cputs(kDirCountDiffers);
-      cputs(kForcingRebuild);
-      state.ForcedRebuild = true;
-    } else {
-      cputs(kCheckingFileCount);
-      if (CountFiles(fs, prepared.Dirs, state.config.Masks, OwnFiles(state.config, data.path)) !=
-          prepared.catalogue.RecordCount) {
-        cputs(kFileCountDiffers);
-        cputs(kForcingRebuild);
-        state.ForcedRebuild = true;
-      }
-    }
+      ReadAndReportDataFile(console, prepared.catalogue, prepared.Dirs, fs, data.path, true).status;
+  if (status == DataFileStatus::Refused || ForcedRebuild) return {status, true};
+  if (prepared.Dirs.size() != config.Dirs.size()) {
+    console.cputs(kDirCountDiffers);
+    console.cputs(kForcingRebuild);
+    return {status, true};
   }
-  return status;
+  console.cputs(kCheckingFileCount);
+  if (CountFiles(fs, prepared.Dirs, config.Masks, OwnFiles(config, data.path)) !=
+      prepared.catalogue.RecordCount) {
+    console.cputs(kFileCountDiffers);
+    console.cputs(kForcingRebuild);
+    return {status, true};
+  }
+  return {status, false};
 }
 
 // The identification pass, then sorting and saving, unless the user stopped
 // the pass with Esc.
-ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
+ProgramEnd IdentifySortAndSave(Console& console, ProgressSpinner& spinner,
+                               PreparedCatalogue& prepared, FileSystem& fs,
                                const DataFileName& data) {
   Catalogue& catalogue = prepared.catalogue;
-  if (ReadFileInformationOnConsole(catalogue, prepared.Dirs, fs) == PassResult::Stopped) {
-    cputs(kProgramAborted);
+  if (ReadFileInformationOnConsole(console, spinner, catalogue, prepared.Dirs, fs) ==
+      PassResult::Stopped) {
+    console.cputs(kProgramAborted);
     return 0;
   }
   catalogue.SortMode = ExtensionOrder;
   catalogue.ResetViews();
-  cputs(kSorting);
+  console.cputs(kSorting);
   SortCatalogue(catalogue);
   // A data file that cannot be written costs only the next start's time.
   WriteDataFile(catalogue, prepared.Dirs, fs, data.path);
@@ -271,58 +284,40 @@ ProgramEnd IdentifySortAndSave(PreparedCatalogue& prepared, FileSystem& fs,
 }
 
 // A new catalogue from the configured directories.
-ProgramEnd Rebuild(const Configuration& config, PreparedCatalogue& prepared, FileSystem& fs,
-                   const DataFileName& data) {
-  PrintDataFileLine(kCreatingDataFile, data);
+ProgramEnd Rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
+                   PreparedCatalogue& prepared, FileSystem& fs, const DataFileName& data) {
+  PrintDataFileLine(console, kCreatingDataFile, data);
   prepared.Dirs = config.Dirs;
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  ScanDirectories(fs, config, prepared.catalogue, data.path);
+  ScanDirectories(console, spinner, fs, config, prepared.catalogue, data.path);
   if (prepared.catalogue.RecordCount == 0) {
-    cputs(kNoFilesFound);
+    console.cputs(kNoFilesFound);
     return 255;
   }
-  cputs(kReadingInformation);
-  return IdentifySortAndSave(prepared, fs, data);
+  console.cputs(kReadingInformation);
+  return IdentifySortAndSave(console, spinner, prepared, fs, data);
 }
 
 // The catalogue from a second reading of the data file when it passed the
 // checks; otherwise the data file is deleted and the catalogue rebuilt.
-ProgramEnd ReuseOrRebuild(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
+// Gives whether it was rebuilt.
+Step<bool> ReuseOrRebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
+                          bool ForcedRebuild, PreparedCatalogue& prepared, FileSystem& fs,
                           const DataFileName& data) {
   for (;;) {
-    if (state.ForcedRebuild && DataFileExists(fs, data.path)) {
-      PrintDataFileLine(kDeletingDataFile, data);
+    if (ForcedRebuild && DataFileExists(fs, data.path)) {
+      PrintDataFileLine(console, kDeletingDataFile, data);
       fs.remove(data.path);
     }
     // A data file that could not be deleted is not read again: it is rebuilt.
-    if (state.ForcedRebuild || !DataFileExists(fs, data.path))
-      return Rebuild(state.config, prepared, fs, data);
-    if (ReadAndReportDataFile(prepared.catalogue, prepared.Dirs, fs, data.path, false).status !=
-        DataFileStatus::Refused)
-      return GoOn;
-    state.ForcedRebuild = true;
+    if (ForcedRebuild || !DataFileExists(fs, data.path))
+      return {Rebuild(console, spinner, config, prepared, fs, data), true};
+    if (ReadAndReportDataFile(console, prepared.catalogue, prepared.Dirs, fs, data.path, false)
+            .status != DataFileStatus::Refused)
+      return {GoOn, false};
+    ForcedRebuild = true;
   }
-}
-
-// The browser's video mode, and the list geometry of its screen.
-void EnterBrowserVideoMode(StartupState& state) {
-  if (state.config.VMode == VideoModeNotSet) return;
-  textmode(static_cast<uint8_t>(state.config.VMode & 0xFF));
-  state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
-}
-
-// PlayerDir, the default player's directory, and the launcher, which keeps
-// nothing resident and may swap anywhere.
-void PreparePlayerAndLauncher(StartupState& state, Launcher& launcher) {
-  // The command keeps its letter case: on a case-sensitive host an
-  // upper-cased command line would run something else.
-  PathParts player = SplitPath(state.config.Player);
-  state.PlayerDir = player.drive + player.dir;
-  // The root keeps its "/"; only a player given without a directory has none.
-  if (state.PlayerDir.size() > 1 && state.PlayerDir.back() == '/') state.PlayerDir.pop_back();
-  launcher.SetResidentSize(0);
-  launcher.Init(state.config.SwapDir, 0xFF);
 }
 
 }  // namespace
@@ -342,22 +337,31 @@ bool MatchingFiles::NextMatchingFile(std::string_view pattern, std::string& name
   return true;
 }
 
-ProgramEnd PrepareCatalogue(StartupState& state, PreparedCatalogue& prepared, FileSystem& fs,
-                            Launcher& launcher) {
-  DataFileName data = ChooseDataFile(state, fs);
-  if (ProgramEnd end = RefuseConfigurationAsDataFile(state, fs, data)) return end;
-  const DataFileStatus first_reading = CheckDataFile(state, prepared, fs, data);
-  if (ProgramEnd end = ReuseOrRebuild(state, prepared, fs, data)) return end;
+CataloguePreparation PrepareCatalogue(Console& console, const Configuration& config,
+                                      const std::string& ConfigFileName, const Switches& switches,
+                                      Catalogue& store, FileSystem& fs) {
+  CataloguePreparation result{GoOn, PreparedCatalogue(store)};
+  PreparedCatalogue& prepared = result.prepared;
+  DataFileName data = ChooseDataFile(config, ConfigFileName, fs);
+  result.end = RefuseConfigurationAsDataFile(console, ConfigFileName, fs, data);
+  if (result.end) return result;
+  const DataFileCheck check =
+      CheckDataFile(console, config, switches.ForcedRebuild, prepared, fs, data);
+  ProgressSpinner spinner(console);
+  const Step<bool> reuse =
+      ReuseOrRebuild(console, spinner, config, check.ForcedRebuild, prepared, fs, data);
+  result.rebuilt = reuse.made;
+  result.end = reuse.end;
+  if (result.end) return result;
   // An older structure, or the user's wish, has the information read again.
-  if (first_reading == DataFileStatus::Converted || state.ForcedRescan) {
-    if (!state.ForcedRescan) cputs(kNewStructure);
-    cputs(kRereadingInformation);
-    if (ProgramEnd end = IdentifySortAndSave(prepared, fs, data)) return end;
+  if (check.status == DataFileStatus::Converted || switches.ForcedRescan) {
+    if (!switches.ForcedRescan) console.cputs(kNewStructure);
+    console.cputs(kRereadingInformation);
+    result.end = IdentifySortAndSave(console, spinner, prepared, fs, data);
+    if (result.end) return result;
   }
   prepared.DataFilePath = data.path;
-  EnterBrowserVideoMode(state);
-  PreparePlayerAndLauncher(state, launcher);
-  return GoOn;
+  return result;
 }
 
 }  // namespace sonapick

@@ -14,7 +14,6 @@
 #include "catalogue/data_file.h"
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/test_screen.h"
 #include "platform/files/dos_fs_posix.h"
 #include "platform/files/dos_names.h"
 #include "platform/files/memory_file_system.h"
@@ -23,10 +22,19 @@
 namespace sonapick {
 namespace {
 
-class NullRunner : public ProcessRunner {
- public:
-  int run(const std::string&, const std::vector<std::string>&) override { return 0; }
+// What a preparation works from: the configuration, the configuration
+// file's name and the switches.
+struct Request {
+  Configuration config;
+  std::string ConfigFileName;
+  Switches switches;
 };
+
+CataloguePreparation Prepare(Console& console, const Request& request, Catalogue& store,
+                             FileSystem& fs) {
+  return PrepareCatalogue(console, request.config, request.ConfigFileName, request.switches, store,
+                          fs);
+}
 
 // The printed log without its colour codes, bells and spinner steps (a
 // character and a backspace; the spinner's state outlives each test).
@@ -81,37 +89,36 @@ class PrepareCatalogueTest : public ::testing::Test {
     fs_.add_file("/MORE/THREE.MOD", Module("three"));
   }
 
-  StartupState State(bool rebuild = false, bool rescan = false) {
-    StartupState state;
+  Request State(bool rebuild = false, bool rescan = false) {
+    Request state;
     state.ConfigFileName = "/CFG/SONAPICK.CFG";
     state.config.Player = "/usr/bin/player";
     state.config.Masks = {"*.MOD", "*.S3M"};
     state.config.Dirs = {"/MODS", "/MORE"};
-    state.ForcedRebuild = rebuild;
-    state.ForcedRescan = rescan;
+    state.switches.ForcedRebuild = rebuild;
+    state.switches.ForcedRescan = rescan;
     return state;
   }
 
   // One start: the log it prints and how it ends.
-  std::string Run(StartupState state, std::optional<int>* end = nullptr) {
+  std::string Run(const Request& state, std::optional<int>* end = nullptr) {
     Catalogue catalogue;
-    NullRunner runner;
-    Launcher launcher(&runner);
     std::string tap;
-    console_.console.set_tap(&tap);
-    PreparedCatalogue prepared(catalogue);
-    auto result = PrepareCatalogue(state, prepared, fs_, launcher);
-    console_.console.set_tap(nullptr);
-    if (end) *end = result;
+    console_.set_tap(&tap);
+    const CataloguePreparation result = Prepare(console_, state, catalogue, fs_);
+    console_.set_tap(nullptr);
+    if (end) *end = result.end;
     last_count_ = catalogue.RecordCount;
+    last_rebuilt_ = result.rebuilt;
     raw_ = WithoutSpinner(tap);
     return Plain(tap);
   }
 
   MemoryScreenDevice device_{80, 25};
-  testing::CurrentConsole console_{&device_};
+  Console console_{&device_};
   MemoryFileSystem fs_;
   int last_count_ = 0;
+  bool last_rebuilt_ = false;
   std::string raw_;  // the last run's log, colour codes and bells included
 };
 
@@ -134,6 +141,7 @@ TEST_F(PrepareCatalogueTest, FirstRunScansIdentifiesSortsAndSaves) {
   EXPECT_EQ(Run(State(), &end), kFirstRunLog);
   EXPECT_FALSE(end.has_value());
   EXPECT_EQ(last_count_, 4);
+  EXPECT_TRUE(last_rebuilt_);
   EXPECT_EQ(fs_.contents(kDataFile).size(), 14u + 260 * 2 + 80 * 4);
 }
 
@@ -143,6 +151,7 @@ TEST_F(PrepareCatalogueTest, UnchangedFilesReuseTheDataFileAndOpenNoMusicFile) {
   fs_.creates = 0;
   EXPECT_EQ(Run(State()), kReuseLog);
   EXPECT_EQ(last_count_, 4);
+  EXPECT_FALSE(last_rebuilt_);
   EXPECT_EQ(fs_.opens, 2) << "the data file is read twice, and nothing else is opened";
   EXPECT_EQ(fs_.creates, 0);
 }
@@ -223,7 +232,7 @@ TEST_F(PrepareCatalogueTest, ChangedCollectionsAreRebuilt) {
   }
 
   SetUp();
-  StartupState one_dir = State();
+  Request one_dir = State();
   one_dir.config.Dirs = {"/MODS"};
   std::string log = Run(one_dir);
   EXPECT_EQ(log.substr(0, log.find("Creating")),
@@ -272,7 +281,7 @@ TEST_F(PrepareCatalogueTest, EscDuringThePassEndsTheProgramWithoutSaving) {
 }
 
 TEST_F(PrepareCatalogueTest, NoFilesFoundEndsWith255) {
-  StartupState state = State();
+  Request state = State();
   state.config.Masks = {"*.XM"};
   std::optional<int> end;
   std::string log = Run(state, &end);
@@ -286,28 +295,6 @@ TEST_F(PrepareCatalogueTest, AnUnwritableDataFileLeavesTheCatalogueInMemory) {
   EXPECT_EQ(Run(State(), &end), kFirstRunLog);
   EXPECT_FALSE(end.has_value());
   EXPECT_EQ(last_count_, 4);
-}
-
-TEST_F(PrepareCatalogueTest, FinalPreparations) {
-  StartupState state = State();
-  state.config.VMode = 0x0155;  // only the low byte counts: 132x25
-  state.config.Player = "/opt/Players/mp -x";
-  state.config.SwapDir = "/var/swap";
-  Catalogue catalogue;
-  NullRunner runner;
-  Launcher launcher(&runner);
-  launcher.SetResidentSize(100);  // so that the reset to 0 shows
-  PreparedCatalogue prepared(catalogue);
-  ASSERT_FALSE(PrepareCatalogue(state, prepared, fs_, launcher).has_value());
-  ASSERT_FALSE(device_.modes.empty());
-  EXPECT_EQ(device_.modes.back(), 0x55);
-  EXPECT_EQ(state.geometry.Width, 93);
-  EXPECT_EQ(state.geometry.Bottom, 21);
-  EXPECT_EQ(state.PlayerDir, "/opt/Players");
-  EXPECT_EQ(state.config.Player, "/opt/Players/mp -x") << "the command keeps its case";
-  EXPECT_EQ(launcher.resident_size(), 0);
-  EXPECT_EQ(launcher.swap_directory(), "/var/swap");
-  EXPECT_EQ(launcher.swap_types(), 0xFF) << "every swap type allowed";
 }
 
 // Every message of the log, byte for byte: its colours, where the bell rings
@@ -350,7 +337,7 @@ TEST_F(PrepareCatalogueTest, TheLogCarriesItsColoursBellsAndLineEnds) {
                         "found" ATTR_8F "." CC_LF +
                 forcing + deleting);
 
-  StartupState one_dir = State();
+  Request one_dir = State();
   one_dir.config.Dirs = {"/MODS"};
   Run(one_dir);
   EXPECT_EQ(raw_.substr(0, raw_.find(creating)),
@@ -365,7 +352,7 @@ TEST_F(PrepareCatalogueTest, TheLogCarriesItsColoursBellsAndLineEnds) {
   EXPECT_EQ(raw_.substr(raw_.find(reading)),
             reading + ATTR_84 " " CC_LF "Program Aborted" ATTR_8F "!" CC_BEL CC_LF);
 
-  StartupState nothing = State();
+  Request nothing = State();
   nothing.config.Masks = {"*.XM"};
   Run(nothing);
   EXPECT_EQ(raw_, creating + scanning("/MODS/*.XM", "0") + scanning("/MORE/*.XM", "0") +
@@ -393,7 +380,7 @@ TEST_F(PrepareCatalogueTest, ADataFileThatIsTheConfigurationIsRefused) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     fs_.add_file(k.config_file, text);
-    StartupState state = State();
+    Request state = State();
     state.ConfigFileName = k.config_file;
     if (k.data_file) {
       state.config.DataFile = k.data_file;
@@ -414,7 +401,7 @@ TEST_F(PrepareCatalogueTest, ADataFileThatIsTheConfigurationIsRefused) {
 
   // Another data file beside it is used as always.
   fs_.add_file("/CFG/SETTINGS.CFG", text);
-  StartupState state = State();
+  Request state = State();
   state.ConfigFileName = "/CFG/SETTINGS.CFG";
   EXPECT_EQ(Run(state).substr(0, 38), "Creating Data File: /CFG/SETTINGS.DAT\n");
 }
@@ -464,7 +451,7 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
     fs_.add_file("ONE.MOD", Module("one"));
     fs_.add_file("/ONE.MOD", Module("one"));
     fs_.add_file(k.config_file, "configuration");
-    StartupState state = State();
+    Request state = State();
     state.ConfigFileName = k.config_file;
     state.config.Dirs = k.dirs;
     state.config.Masks = {"*.*"};
@@ -487,7 +474,7 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
 // Nor is the play file beside the default player: a player kept among the
 // music does not have its play file catalogued, nor a rebuild forced by it.
 TEST_F(PrepareCatalogueTest, ThePlayFileBesideThePlayerIsNeitherScannedNorCounted) {
-  StartupState state = State();
+  Request state = State();
   state.config.Player = "/MODS/mp";
   state.config.Masks = {"*.*"};
   fs_.add_file("/MODS/SNPKPLAY.BAT", "@echo off\nexit\n");
@@ -501,7 +488,7 @@ TEST_F(PrepareCatalogueTest, ThePlayFileBesideThePlayerIsNeitherScannedNorCounte
 // whole, line ends included.
 TEST_F(PrepareCatalogueTest, ALongDataFileNameKeepsItsLineEnds) {
   const std::string dir = "/" + std::string(520, 'D');
-  StartupState state = State();
+  Request state = State();
   state.ConfigFileName = dir + "/SONAPICK.CFG";
   const std::string creating = "Creating Data File: " + dir + "/SONAPICK.DAT\n";
   EXPECT_EQ(Run(state).substr(0, creating.size()), creating);
@@ -515,7 +502,7 @@ TEST_F(PrepareCatalogueTest, ALongDataFileNameKeepsItsLineEnds) {
 
 // A hidden data file (~/.cache/.sonapick.dat) is found and reused.
 TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
-  StartupState state = State();
+  Request state = State();
   state.config.DataFile = "/CACHE/.SONAPICK.DAT";
   state.config.DataFileGiven = true;
   Run(state);
@@ -530,9 +517,9 @@ TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
 std::string StartOnTheHost(const std::string& config_file, const std::string& data_file,
                            const std::vector<std::string>& dirs) {
   MemoryScreenDevice device{80, 25};
-  testing::CurrentConsole console{&device};
+  Console console{&device};
   PosixFileSystem fs;
-  StartupState state;
+  Request state;
   state.ConfigFileName = config_file;
   state.config.Player = "/bin/true";
   state.config.Masks = {"*.MOD"};
@@ -542,13 +529,10 @@ std::string StartOnTheHost(const std::string& config_file, const std::string& da
     state.config.DataFileGiven = true;
   }
   Catalogue catalogue;
-  PreparedCatalogue prepared(catalogue);
-  NullRunner runner;
-  Launcher launcher(&runner);
   std::string tap;
-  console.console.set_tap(&tap);
-  EXPECT_FALSE(PrepareCatalogue(state, prepared, fs, launcher).has_value()) << tap;
-  console.console.set_tap(nullptr);
+  console.set_tap(&tap);
+  EXPECT_FALSE(Prepare(console, state, catalogue, fs).end.has_value()) << tap;
+  console.set_tap(nullptr);
   return Plain(tap);
 }
 
@@ -670,7 +654,7 @@ TEST_F(PrepareCatalogueTest, ARebuildIsReadAgainAfterAnOlderStructureOrSwitchU) 
 // and saves their number, not the data file's.
 TEST_F(PrepareCatalogueTest, SwitchRRebuildsFromTheConfiguredDirectories) {
   Run(State());
-  StartupState one_dir = State(/*rebuild=*/true);
+  Request one_dir = State(/*rebuild=*/true);
   one_dir.config.Dirs = {"/MODS"};
   std::string log = Run(one_dir);
   EXPECT_EQ(log.find("Number of directories"), std::string::npos) << log;

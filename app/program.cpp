@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "app/browser_setup.h"
 #include "app/prepare_catalogue.h"
 #include "app/startup.h"
 #include "browser/browser.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/prepared_catalogue.h"
 #include "console/control_codes.h"
 #include "launch/launcher.h"
 #include "launch/player_settings.h"
@@ -21,17 +21,22 @@ int RunProgram(int argc, char** argv, Console& console, Host& host) {
     console.cputs(ATTR_84 CC_BEL "Error!  Not enough memory for the catalogue!" ATTR_87 CC_LF);
     return 255;
   }
-  StartupState state;
-  if (ProgramEnd end = StartUp(state, argc, argv, *host.files, *host.environment)) return *end;
+  const Step<Startup> start = StartUp(console, argc, argv, *host.files, *host.environment);
+  if (start.end) return *start.end;
+  const Startup& startup = start.made;
 
+  CataloguePreparation ready = PrepareCatalogue(console, startup.config, startup.ConfigFileName,
+                                                startup.switches, *catalogue, *host.files);
+  if (ready.end) return *ready.end;
+  EnterBrowserVideoMode(console.screen(), startup.config);
   Launcher launcher(host.processes, host.environment);
-  PreparedCatalogue prepared(*catalogue);
-  if (ProgramEnd end = PrepareCatalogue(state, prepared, *host.files, launcher)) return *end;
+  PrepareLauncher(launcher, startup.config);
 
   // Without a terminal to take (output to a pipe or a file) the program ends
   // with the catalogue ready.
   if (host.full_screen == nullptr || !host.full_screen->available()) return 0;
-  const PlayerSettings settings = MakePlayerSettings(state, *host.environment);
+  const PlayerSettings settings =
+      MakePlayerSettings(startup.config, startup.host, *host.environment);
   BrowserHost browser;
   browser.console = &console;
   browser.full_screen = host.full_screen;
@@ -39,7 +44,7 @@ int RunProgram(int argc, char** argv, Console& console, Host& host) {
   browser.launcher = &launcher;
   browser.errors = host.errors;
   browser.trash_dir = TrashDirectory(*host.environment);
-  return RunBrowser(browser, prepared, settings);
+  return RunBrowser(browser, ready.prepared, settings);
 }
 
 }  // namespace sonapick

@@ -10,4 +10,12 @@ namespace sonapick {
 using ProgramEnd = std::optional<int>;
 inline constexpr ProgramEnd GoOn = std::nullopt;
 
+// What a step made, and whether the program ends after it. What it made is
+// there in either case, as far as the step came.
+template <typename T>
+struct Step {
+  ProgramEnd end;
+  T made;
+};
+
 }  // namespace sonapick

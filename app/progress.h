@@ -8,27 +8,37 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "console/console.h"
 #include "identify/identify.h"
 #include "platform/files/file_system.h"
 
 namespace sonapick {
 
-// The spinner: its character and a backspace. Its state persists from the
-// scan into the pass and from one pass into the next.
-extern char ProgressSpinner[3];
+// The spinner on a console: a character and a backspace a step, / - \ | and
+// back to /. One spinner serves the scan and every pass after it, so that
+// each goes on where the last one left it.
+//
+// It steps once a file, thousands of times a second: the terminal is sent
+// the console's state at most once a frame, which the eye cannot tell from
+// every step and which spares a write (or, without a terminal, a copy of the
+// screen) a file. The next message brings the terminal up to date.
+class ProgressSpinner {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kFrame = std::chrono::milliseconds(16);
 
-// Prints the spinner (its character and a backspace) and advances it:
-// / - \ | and back to /.
-void PrintProgressSpinner();
+  explicit ProgressSpinner(Console& console) : console_(console) {}
 
-// The spinner steps once a file, thousands of times a second: the terminal
-// is sent the console's state at most once a frame, which the eye cannot
-// tell from every step and which spares a write (or, without a terminal, a
-// copy of the screen) a file.
-using SpinnerClock = std::chrono::steady_clock;
-constexpr SpinnerClock::duration kSpinnerFrame = std::chrono::milliseconds(16);
-// True, once a frame, when the terminal is to be brought up to date.
-bool SpinnerFrameDue(SpinnerClock::time_point now);
+  // Prints one step and advances.
+  void step();
+  // True, once a frame, when the terminal is to be brought up to date.
+  bool frame_due(Clock::time_point now);
+
+ private:
+  Console& console_;
+  char glyph_ = '/';
+  std::optional<Clock::time_point> last_frame_;  // when the terminal last had a step sent
+};
 
 // The identification pass's progress on the console, and Esc, which stops
 // it. The keyboard is asked before a file and before each read of one, but
@@ -42,6 +52,10 @@ class PassProgressOnConsole {
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kEvery = std::chrono::milliseconds(20);
 
+  // The keys are taken from console's keyboard.
+  PassProgressOnConsole(Console& console, ProgressSpinner& spinner)
+      : console_(console), spinner_(spinner) {}
+
   // Before each file: false when the user pressed Esc, otherwise one
   // spinner step and true.
   bool before_file(Clock::time_point now);
@@ -52,12 +66,17 @@ class PassProgressOnConsole {
 
  private:
   bool ask(Clock::time_point now);
+  bool no_esc_waiting();
+
+  Console& console_;
+  ProgressSpinner& spinner_;
   std::optional<Clock::time_point> asked_;
 };
 
-// The identification pass as the program runs it, with this progress; an
-// Esc typed after the last file was asked for stops it too.
-PassResult ReadFileInformationOnConsole(Catalogue& catalogue, const std::vector<std::string>& dirs,
+// The identification pass as the program runs it, with this progress on
+// console; an Esc typed after the last file was asked for stops it too.
+PassResult ReadFileInformationOnConsole(Console& console, ProgressSpinner& spinner,
+                                        Catalogue& catalogue, const std::vector<std::string>& dirs,
                                         FileSystem& fs);
 
 }  // namespace sonapick

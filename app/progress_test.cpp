@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_screen.h"
 #include "platform/terminal/key_words.h"
 #include "platform/terminal/memory_screen_device.h"
 
@@ -17,13 +15,11 @@ namespace {
 
 class PassProgress : public ::testing::Test {
  protected:
-  void SetUp() override {
-    console_.console.set_tap(&tap);
-    std::strcpy(ProgressSpinner, "/\b");
-  }
+  void SetUp() override { console_.set_tap(&tap); }
 
   MemoryScreenDevice screen;
-  testing::CurrentConsole console_{&screen};
+  Console console_{&screen};
+  ProgressSpinner spinner_{console_};
   std::string tap;
 };
 
@@ -33,7 +29,7 @@ constexpr Clock::duration every = PassProgressOnConsole::kEvery;
 
 TEST_F(PassProgress, EscStopsAndPrintsNothing) {
   screen.keys.push_back(keys::kEsc);
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   EXPECT_FALSE(progress.before_file(t0));
   EXPECT_EQ(tap, "");
 }
@@ -41,7 +37,7 @@ TEST_F(PassProgress, EscStopsAndPrintsNothing) {
 // Each time the keyboard is asked, every waiting key is taken: Esc stops,
 // any other key is dropped.
 TEST_F(PassProgress, EveryWaitingKeyIsTakenAndOnlyEscStops) {
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   screen.keys = {0x1E61, 0x3062};
   EXPECT_TRUE(progress.before_file(t0));
   EXPECT_TRUE(screen.keys.empty());
@@ -53,7 +49,7 @@ TEST_F(PassProgress, EveryWaitingKeyIsTakenAndOnlyEscStops) {
 // passed, before a file or before a read within one; the spinner steps at
 // every file all the same.
 TEST_F(PassProgress, TheKeyboardIsAskedAtIntervals) {
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   EXPECT_TRUE(progress.before_file(t0));
   screen.keys = {keys::kEsc};
   EXPECT_TRUE(progress.before_file(t0 + every / 2));
@@ -64,7 +60,7 @@ TEST_F(PassProgress, TheKeyboardIsAskedAtIntervals) {
   EXPECT_EQ(tap, "/\b-\b");
 
   // A clock that went back asks at once.
-  PassProgressOnConsole other;
+  PassProgressOnConsole other(console_, spinner_);
   EXPECT_TRUE(other.before_file(t0));
   screen.keys = {keys::kEsc};
   EXPECT_FALSE(other.while_reading(t0 - every / 2));
@@ -73,7 +69,7 @@ TEST_F(PassProgress, TheKeyboardIsAskedAtIntervals) {
 
 // What was typed after the last file was asked for is taken at the end.
 TEST_F(PassProgress, TheEndTakesTheKeysTypedSince) {
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   EXPECT_TRUE(progress.before_file(t0));
   screen.keys = {0x1E61};
   EXPECT_TRUE(progress.at_end());
@@ -86,7 +82,7 @@ TEST_F(PassProgress, TheEndTakesTheKeysTypedSince) {
 // Input that never ends cannot hold an ask: a bounded part is taken, the
 // rest at the next ask.
 TEST_F(PassProgress, AFloodOfKeysIsTakenInParts) {
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   screen.keys.assign(100, 0x1E61);
   EXPECT_TRUE(progress.before_file(t0));
   EXPECT_FALSE(screen.keys.empty());
@@ -98,12 +94,12 @@ TEST_F(PassProgress, AFloodOfKeysIsTakenInParts) {
 // One spinner step per file, in place, continuing where the last pass (or
 // the scan) left it.
 TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
-  PassProgressOnConsole progress;
+  PassProgressOnConsole progress(console_, spinner_);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(progress.before_file(t0 + i * every));
   EXPECT_EQ(tap, "/\b-\b\\\b|\b/\b");
   tap.clear();
-  PrintProgressSpinner();
-  PassProgressOnConsole next;
+  spinner_.step();
+  PassProgressOnConsole next(console_, spinner_);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(next.before_file(t0));
   EXPECT_EQ(tap, "-\b\\\b|\b/\b-\b");
 }
@@ -111,26 +107,30 @@ TEST_F(PassProgress, SpinnerAdvancesOncePerFileAndPersists) {
 // Every step reaches the console, but the terminal is sent at most one a
 // frame.
 TEST_F(PassProgress, TheTerminalSeesAtMostOneSpinnerStepAFrame) {
-  const SpinnerClock::time_point start = SpinnerClock::now();
+  const ProgressSpinner::Clock::time_point start = ProgressSpinner::Clock::now();
   const int shows_before = screen.show_count;
-  for (int i = 0; i < 2000; ++i) PrintProgressSpinner();
-  const SpinnerClock::duration elapsed = SpinnerClock::now() - start;
-  EXPECT_LE(screen.show_count - shows_before, 1 + elapsed / kSpinnerFrame);
+  for (int i = 0; i < 2000; ++i) spinner_.step();
+  const ProgressSpinner::Clock::duration elapsed = ProgressSpinner::Clock::now() - start;
+  EXPECT_LE(screen.show_count - shows_before, 1 + elapsed / ProgressSpinner::kFrame);
   EXPECT_EQ(tap.size(), 4000u);
   // The next message shows the console as it is.
-  cputs("x");
-  EXPECT_EQ(screen.shown, std::vector<Cell>(console_.console.cells(),
-                                            console_.console.cells() + screen.shown.size()));
+  console_.cputs("x");
+  EXPECT_EQ(screen.shown,
+            std::vector<Cell>(console_.cells(), console_.cells() + screen.shown.size()));
 }
 
 TEST(SpinnerFrame, IsDueOnceAFrame) {
-  const SpinnerClock::time_point at = SpinnerClock::now() + std::chrono::hours(1);
-  EXPECT_TRUE(SpinnerFrameDue(at));
-  EXPECT_FALSE(SpinnerFrameDue(at));
-  EXPECT_FALSE(SpinnerFrameDue(at + kSpinnerFrame - std::chrono::nanoseconds(1)));
-  EXPECT_TRUE(SpinnerFrameDue(at + kSpinnerFrame));
-  EXPECT_TRUE(SpinnerFrameDue(at));  // the clock went back
-  static_assert(kSpinnerFrame <= std::chrono::milliseconds(40));
+  Console console;
+  ProgressSpinner spinner(console);
+  constexpr ProgressSpinner::Clock::duration frame = ProgressSpinner::kFrame;
+  const ProgressSpinner::Clock::time_point at =
+      ProgressSpinner::Clock::now() + std::chrono::hours(1);
+  EXPECT_TRUE(spinner.frame_due(at));
+  EXPECT_FALSE(spinner.frame_due(at));
+  EXPECT_FALSE(spinner.frame_due(at + frame - std::chrono::nanoseconds(1)));
+  EXPECT_TRUE(spinner.frame_due(at + frame));
+  EXPECT_TRUE(spinner.frame_due(at));  // the clock went back
+  static_assert(frame <= std::chrono::milliseconds(40));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/config.h"
-#include "console/console.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
 #include "console/file_utils.h"
@@ -28,22 +27,24 @@ constexpr char kVersion[] = ATTR_87 "sonapick 1.71" CC_LF;
 
 }  // namespace
 
-void RecordHostState(StartupState& state, FileSystem& fs, Environment& env) {
-  state.Comspec = env.get("COMSPEC");
+HostState RecordHostState(FileSystem& fs, Environment& env) {
+  HostState host;
+  host.Comspec = env.get("COMSPEC");
   // Host names as they are: upper-cased they could name a case twin.
-  state.program = SplitPath(env.program_path());
-  state.ConfigFileName = state.program.drive + state.program.dir + state.program.name + ".CFG";
-  state.StartupDir = fs.current_directory();
-  state.config.SwapDir.clear();
+  host.program = SplitPath(env.program_path());
+  host.ProgramConfigFile = host.program.drive + host.program.dir + host.program.name + ".CFG";
+  host.StartupDir = fs.current_directory();
+  return host;
 }
 
-ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv) {
+Step<Switches> HandleSwitches(Console& console, int argc, const char* const* argv) {
+  Switches switches;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     if (arg == "--help" || arg == "--version") {
-      cputs(arg == "--help" ? kUsage : kVersion);
-      return 0;
+      console.cputs(arg == "--help" ? kUsage : kVersion);
+      return {0, switches};
     }
     char letter = arg.size() > 1 ? arg[1] : '\0';
     switch (letter) {
@@ -52,59 +53,37 @@ ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv
         std::string_view name = arg.substr(2);
         if (name.size() > MaxPathLength) {
           // A name cut to fit would name another file.
-          cputs(ATTR_84 CC_BEL
-                "Error!  Configuration file name longer than 143 characters!" ATTR_87 CC_LF);
-          return 255;
+          console.cputs(
+              ATTR_84 CC_BEL
+              "Error!  Configuration file name longer than 143 characters!" ATTR_87 CC_LF);
+          return {255, switches};
         }
-        state.ConfigFileName = std::string(name);
-        cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF,
-                utf8_to_cp437(dos_upper(state.ConfigFileName)).c_str());
+        switches.ConfigFileName = std::string(name);
+        console.cprintf(ATTR_83 "Using " ATTR_8E "%s" ATTR_8F "..." CC_LF,
+                        utf8_to_cp437(dos_upper(*switches.ConfigFileName)).c_str());
         break;
       }
       case 'h':
       case 'H':
       case '?':
-        cputs(ATTR_83 "Help?!  Hmm...  Well, RTFM.  :)" CC_LF);
-        return 0;
+        console.cputs(ATTR_83 "Help?!  Hmm...  Well, RTFM.  :)" CC_LF);
+        return {0, switches};
       case 'r':
       case 'R':
-        state.ForcedRebuild = true;
-        cputs(ATTR_83 "User Forced DAT File Regeneration" ATTR_8F "..." CC_LF);
+        switches.ForcedRebuild = true;
+        console.cputs(ATTR_83 "User Forced DAT File Regeneration" ATTR_8F "..." CC_LF);
         break;
       case 'u':
       case 'U':
-        state.ForcedRescan = true;
-        cputs(ATTR_83 "User Forced File Information Re-Scan" ATTR_8F "..." CC_LF);
+        switches.ForcedRescan = true;
+        console.cputs(ATTR_83 "User Forced File Information Re-Scan" ATTR_8F "..." CC_LF);
         break;
       default:
-        cputs(ATTR_84 CC_BEL "Unknown switch!  RTFM!" CC_LF);
+        console.cputs(ATTR_84 CC_BEL "Unknown switch!  RTFM!" CC_LF);
         break;
     }
   }
-  return GoOn;
-}
-
-PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env) {
-  const Configuration& config = state.config;
-  PlayerSettings settings;
-  settings.Player = config.Player;
-  settings.Opts = config.Opts;
-  settings.PlayerTable = config.PlayerTable;
-  settings.SpawnDir = config.SpawnDir;
-  settings.PlayerDir = state.PlayerDir;
-  settings.StartupDir = state.StartupDir;
-  settings.SwapDir = config.SwapDir;
-  settings.VMode = config.VMode;
-  settings.ShellVMode = config.ShellVMode;
-  settings.DOSVMode = config.DOSVMode;
-  if (state.Comspec && !state.Comspec->empty()) {
-    settings.Shell = *state.Comspec;
-  } else if (std::optional<std::string> shell = env.get("SHELL"); shell && !shell->empty()) {
-    settings.Shell = *shell;
-  } else {
-    settings.Shell = "/bin/sh";
-  }
-  return settings;
+  return {GoOn, switches};
 }
 
 namespace {
@@ -133,50 +112,51 @@ std::string ConfigHomeFile(Environment& env) {
   return config.empty() ? "" : config + "/sonapick/sonapick.cfg";
 }
 
-std::vector<std::string> ChooseExistingConfigFile(StartupState& state, FileSystem& fs,
-                                                  Environment& env) {
+ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathParts& program,
+                                          FileSystem& fs, Environment& env) {
+  const std::string beside_program = program.drive + program.dir + "SONAPICK.CFG";
   std::vector<std::string> tried;
-  for (const std::string& candidate :
-       {state.ConfigFileName, state.program.drive + state.program.dir + "SONAPICK.CFG",
-        ConfigHomeFile(env)}) {
+  for (const std::string& candidate : {named, beside_program, ConfigHomeFile(env)}) {
     // Names are matched without regard to case: one that differs from
     // another only in case names the same file here.
     const auto same = [&candidate](const std::string& other) {
       return dos_upper(other) == dos_upper(candidate);
     };
     if (candidate.empty() || std::any_of(tried.begin(), tried.end(), same)) continue;
-    if (fileexists(fs, candidate.c_str())) {
-      state.ConfigFileName = candidate;
-      return {};
-    }
+    if (fileexists(fs, candidate.c_str())) return {candidate, {}};
     tried.push_back(candidate);
   }
   // None is there: the one beside the program stands for them.
-  state.ConfigFileName = state.program.drive + state.program.dir + "SONAPICK.CFG";
-  return tried;
+  return {beside_program, tried};
 }
 
-ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
-                   Environment& env) {
+Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                      Environment& env) {
+  Startup start;
   // The banner comes first, before the help text; its first byte also
-  // initialises the console, which gives the screen size.
-  showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
-  state.geometry = ComputeListGeometry(ScreenInfo().cols, ScreenInfo().rows);
-  state.CurrentPage = 1;
-  RecordHostState(state, fs, env);
-  if (ProgramEnd end = HandleSwitches(state, argc, argv)) return end;
-  const std::vector<std::string> tried = ChooseExistingConfigFile(state, fs, env);
-  if (!tried.empty()) {
+  // initialises the console.
+  console.showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
+  start.host = RecordHostState(fs, env);
+  const Step<Switches> switches = HandleSwitches(console, argc, argv);
+  start.switches = switches.made;
+  if (switches.end) return {switches.end, start};
+  const ConfigFileChoice choice =
+      ChooseExistingConfigFile(start.switches.ConfigFileName.value_or(start.host.ProgramConfigFile),
+                               start.host.program, fs, env);
+  start.ConfigFileName = choice.ConfigFileName;
+  if (!choice.tried.empty()) {
     // In pieces: the names may be longer than one print buffer.
-    cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
-    for (size_t i = 0; i < tried.size(); ++i) {
-      if (i > 0) cputs(i + 1 == tried.size() ? " or " : ", ");
-      cputs(utf8_to_cp437(dos_upper(tried[i])).c_str());
+    console.cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
+    for (size_t i = 0; i < choice.tried.size(); ++i) {
+      if (i > 0) console.cputs(i + 1 == choice.tried.size() ? " or " : ", ");
+      console.cputs(utf8_to_cp437(dos_upper(choice.tried[i])).c_str());
     }
-    cputs("!" ATTR_87 CC_LF);
-    return 255;
+    console.cputs("!" ATTR_87 CC_LF);
+    return {255, start};
   }
-  return ReadConfiguration(state.config, fs, env, state.ConfigFileName);
+  Step<Configuration> config = ReadConfiguration(console, fs, env, start.ConfigFileName);
+  start.config = std::move(config.made);
+  return {config.end, start};
 }
 
 }  // namespace sonapick

@@ -1,9 +1,8 @@
-// The start-up state: what the command line, the environment and the screen
-// give the program before the configuration is read, and the steps that fill
-// it. Everything lives for the whole run; later stages read it.
+// The start-up before the catalogue: the banner, what the host and the
+// command line give the program, the choice of the configuration file and
+// its reading. Each step takes what it needs and gives what it made.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,60 +10,71 @@
 #include "app/configuration.h"
 #include "app/path_parts.h"
 #include "app/program_end.h"
-#include "browser/list_geometry.h"
-#include "launch/player_settings.h"
+#include "console/console.h"
 #include "platform/files/file_system.h"
 
 namespace sonapick {
 
-struct StartupState {
-  Configuration config;
-  bool ForcedRebuild = false;  // -r: build the data file anew
-  bool ForcedRescan = false;   // -u: read every file's information again
-  std::string ConfigFileName;
+// What the host tells the program at start. Paths keep their host letter
+// case; messages show them upper-cased.
+struct HostState {
   PathParts program;  // the program's own path, split, in its host letter case
+  // The configuration file named after the program ("%s%s%s.CFG").
+  std::string ProgramConfigFile;
   std::string StartupDir;
-  std::string PlayerDir;  // the default player's directory, without a trailing "/"
   std::optional<std::string> Comspec;
-  ListGeometry geometry;
-  uint16_t CurrentPage = 1;
 };
 
-// The whole start-up after the catalogue store exists: the banner, the list
-// geometry, the host state, the switches, the choice of the configuration
-// file and its reading. Goes on, or ends (0 after the help switch, 255 after
-// an error message).
-ProgramEnd StartUp(StartupState& state, int argc, const char* const* argv, FileSystem& fs,
-                   Environment& env);
-
 // Reads the program's path, the command interpreter and the current
-// directory from the host, and names the configuration file after the
-// program ("%s%s%s.CFG"). Paths keep their host letter case; messages show
-// them upper-cased.
-void RecordHostState(StartupState& state, FileSystem& fs, Environment& env);
+// directory from the host.
+HostState RecordHostState(FileSystem& fs, Environment& env);
 
-// Handles arguments 1 to argc-1 in order, printing each switch's message.
-// Goes on, or ends with 0 after the help switch or with 255 after refusing a
-// configuration file name that is too long.
-ProgramEnd HandleSwitches(StartupState& state, int argc, const char* const* argv);
+// What the command line asked for.
+struct Switches {
+  std::optional<std::string> ConfigFileName;  // -cFILE, the last one given
+  bool ForcedRebuild = false;                 // -r: build the data file anew
+  bool ForcedRescan = false;                  // -u: read every file's information again
+};
 
-// The settings the browser plays and shells out with, from the configuration
-// and the start-up. The shell is COMSPEC, else SHELL, else /bin/sh.
-PlayerSettings MakePlayerSettings(const StartupState& state, Environment& env);
-// The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty
-// when neither names an absolute directory.
-std::string TrashDirectory(Environment& env);
+// Handles arguments 1 to argc-1 in order, printing each switch's message on
+// console. Goes on, or ends with 0 after the help switch or with 255 after
+// refusing a configuration file name that is too long; the switches before
+// that have acted all the same.
+Step<Switches> HandleSwitches(Console& console, int argc, const char* const* argv);
 
-// When ConfigFileName names no existing file (hidden files count), it
-// becomes SONAPICK.CFG in the program's directory, silently, and when that
-// is missing too, the configuration home (ConfigHomeFile). Gives every
-// place tried when none exists (then ConfigFileName is SONAPICK.CFG beside
-// the program), else nothing.
-std::vector<std::string> ChooseExistingConfigFile(StartupState& state, FileSystem& fs,
-                                                  Environment& env);
+// The configuration file to read, and every place tried when none exists.
+struct ConfigFileChoice {
+  std::string ConfigFileName;
+  std::vector<std::string> tried;
+};
+
+// When named names no existing file (hidden files count), the choice is
+// SONAPICK.CFG in the program's directory, silently, and when that is
+// missing too, the configuration home (ConfigHomeFile). When none exists,
+// the one beside the program stands for them and every place is in tried.
+ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathParts& program,
+                                          FileSystem& fs, Environment& env);
 // $XDG_CONFIG_HOME/sonapick/sonapick.cfg, else ~/.config/sonapick/sonapick.cfg:
 // the configuration of an installed program, whose own directory a user
 // cannot write. Empty when neither variable names an absolute directory.
 std::string ConfigHomeFile(Environment& env);
+// The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty
+// when neither names an absolute directory.
+std::string TrashDirectory(Environment& env);
+
+// What the start-up made.
+struct Startup {
+  HostState host;
+  Switches switches;
+  std::string ConfigFileName;  // the configuration file read
+  Configuration config;
+};
+
+// The whole start-up after the catalogue store exists: the banner (whose
+// first byte initialises the console), the host state, the switches, the
+// choice of the configuration file and its reading. Goes on, or ends (0
+// after the help switch, 255 after an error message).
+Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                      Environment& env);
 
 }  // namespace sonapick

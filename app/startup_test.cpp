@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/path_parts.h"
+#include "browser/list_geometry.h"
 #include "console/console.h"
 #include "console/control_codes.h"
-#include "console/test_screen.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/memory_screen_device.h"
 
@@ -26,21 +26,24 @@ std::string Using(const std::string& name) {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console_.console.set_tap(&tap_);
+    console_.set_tap(&tap_);
     env_.program = "/opt/Sound/sonapick";
     fs_.change_directory("/home/user/mods");
   }
   ProgramEnd Start(std::vector<const char*> args) {
     args.insert(args.begin(), "sonapick");
-    return StartUp(state_, static_cast<int>(args.size()), args.data(), fs_, env_);
+    const Step<Startup> start =
+        StartUp(console_, static_cast<int>(args.size()), args.data(), fs_, env_);
+    state_ = start.made;
+    return start.end;
   }
 
   MemoryScreenDevice device_;
-  testing::CurrentConsole console_{&device_};
+  Console console_{&device_};
   std::string tap_;
   MemoryFileSystem fs_;
   MemoryEnvironment env_;
-  StartupState state_;
+  Startup state_;  // what the last Start made
 };
 
 TEST_F(StartupTest, Switches) {
@@ -81,35 +84,32 @@ TEST_F(StartupTest, Switches) {
     std::string trace;
     for (const char* arg : test.args) trace += std::string(arg) + " ";
     SCOPED_TRACE(trace);
-    StartupState state;
-    RecordHostState(state, fs_, env_);
+    const HostState host = RecordHostState(fs_, env_);
     tap_.clear();
     std::vector<const char*> args = test.args;
     args.insert(args.begin(), "sonapick");
-    EXPECT_EQ(HandleSwitches(state, static_cast<int>(args.size()), args.data()), test.result);
+    const Step<Switches> got = HandleSwitches(console_, static_cast<int>(args.size()), args.data());
+    EXPECT_EQ(got.end, test.result);
     EXPECT_EQ(tap_, test.output);
-    EXPECT_EQ(state.ConfigFileName, test.config_file);
-    EXPECT_EQ(state.ForcedRebuild, test.rebuild);
-    EXPECT_EQ(state.ForcedRescan, test.rescan);
+    EXPECT_EQ(got.made.ConfigFileName.value_or(host.ProgramConfigFile), test.config_file);
+    EXPECT_EQ(got.made.ForcedRebuild, test.rebuild);
+    EXPECT_EQ(got.made.ForcedRescan, test.rescan);
   }
 }
 
 TEST_F(StartupTest, HostState) {
   env_.program = "/opt/Sound.d/mp-Player";
   env_.variables = {{"comspec", "/bin/bash"}};
-  StartupState state;
-  state.config.SwapDir = "left over";
-  RecordHostState(state, fs_, env_);
-  EXPECT_EQ(state.program.dir, "/opt/Sound.d/");
-  EXPECT_EQ(state.program.name, "mp-Player");
-  EXPECT_EQ(state.ConfigFileName, "/opt/Sound.d/mp-Player.CFG");
-  EXPECT_EQ(state.StartupDir, "/home/user/mods");
-  EXPECT_EQ(state.Comspec, "/bin/bash");
-  EXPECT_EQ(state.config.SwapDir, "");
+  HostState host = RecordHostState(fs_, env_);
+  EXPECT_EQ(host.program.dir, "/opt/Sound.d/");
+  EXPECT_EQ(host.program.name, "mp-Player");
+  EXPECT_EQ(host.ProgramConfigFile, "/opt/Sound.d/mp-Player.CFG");
+  EXPECT_EQ(host.StartupDir, "/home/user/mods");
+  EXPECT_EQ(host.Comspec, "/bin/bash");
 
   env_.variables.clear();
-  RecordHostState(state, fs_, env_);
-  EXPECT_EQ(state.Comspec, std::nullopt);
+  host = RecordHostState(fs_, env_);
+  EXPECT_EQ(host.Comspec, std::nullopt);
 }
 
 TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
@@ -128,11 +128,11 @@ TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
       {"MISSING.CFG", "/opt/Sound/SONAPICK.CFG"},
       {"", "/opt/Sound/SONAPICK.CFG"},
   };
-  RecordHostState(state_, fs_, env_);
+  const HostState host = RecordHostState(fs_, env_);
   for (const auto& test : cases) {
-    state_.ConfigFileName = test.name;
-    ChooseExistingConfigFile(state_, fs_, env_);
-    EXPECT_EQ(state_.ConfigFileName, test.chosen) << test.name;
+    EXPECT_EQ(ChooseExistingConfigFile(test.name, host.program, fs_, env_).ConfigFileName,
+              test.chosen)
+        << test.name;
   }
   EXPECT_EQ(tap_, "");
 }
@@ -169,17 +169,17 @@ TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
     MemoryFileSystem fs;
     for (const std::string& file : test.files) fs.add_file(file, "Player x\n");
     env_.variables = test.variables;
-    StartupState state;
-    RecordHostState(state, fs, env_);
-    EXPECT_EQ(ChooseExistingConfigFile(state, fs, env_), test.tried);
-    EXPECT_EQ(state.ConfigFileName, test.chosen);
+    const HostState host = RecordHostState(fs, env_);
+    const ConfigFileChoice choice =
+        ChooseExistingConfigFile(host.ProgramConfigFile, host.program, fs, env_);
+    EXPECT_EQ(choice.tried, test.tried);
+    EXPECT_EQ(choice.ConfigFileName, test.chosen);
   }
 }
 
 TEST_F(StartupTest, HelpAndVersionInTheHostsWay) {
   for (const char* arg : {"--help", "--version"}) {
     tap_.clear();
-    state_ = StartupState{};
     EXPECT_EQ(Start({"-r", arg, "-x"}), 0) << arg;
     EXPECT_EQ(tap_.find("Unknown switch"), std::string::npos);
     EXPECT_NE(tap_.find(std::string(arg) == "--help" ? "Usage: sonapick" : "sonapick 1.71"),
@@ -200,14 +200,12 @@ TEST_F(StartupTest, WholeStartUp) {
 
   // A missing -c file: its "Using" line, then SONAPICK.CFG without a word.
   tap_.clear();
-  state_ = StartupState{};
   EXPECT_EQ(Start({"-cnothere.cfg"}), GoOn);
   EXPECT_EQ(tap_, banner + Using("NOTHERE.CFG"));
   EXPECT_EQ(state_.ConfigFileName, "/opt/Sound/SONAPICK.CFG");
 
   // Help after the banner, and nothing read.
   tap_.clear();
-  state_ = StartupState{};
   EXPECT_EQ(Start({"-u", "/?", "-cmy.cfg"}), 0);
   EXPECT_EQ(tap_, banner + kRescan + kHelp);
   EXPECT_EQ(state_.config.Player, "");
@@ -216,24 +214,10 @@ TEST_F(StartupTest, WholeStartUp) {
   fs_.remove("/OPT/SOUND/SONAPICK.CFG");
   env_.variables = {{"HOME", "/home/me"}};
   tap_.clear();
-  state_ = StartupState{};
   EXPECT_EQ(Start({}), 255);
   EXPECT_EQ(tap_, banner + ATTR_84 CC_BEL
                       "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG or "
                       "/HOME/ME/.CONFIG/SONAPICK/SONAPICK.CFG!" ATTR_87 CC_LF);
-}
-
-TEST_F(StartupTest, GeometryFromTheScreenTheBannerOpened) {
-  // The banner's first byte initialises the console, which reads the screen
-  // size; the geometry is taken after it, before the switches are looked at.
-  MemoryScreenDevice wide(132, 43);
-  testing::CurrentConsole on_wide(&wide);
-  state_.CurrentPage = 7;
-  EXPECT_EQ(Start({"-h"}), 0);
-  const ListGeometry& got = state_.geometry;
-  EXPECT_EQ(std::vector<int>({got.Width, got.Left, got.Right, got.Bottom, got.RowsPerPage}),
-            std::vector<int>({93, 20, 112, 39, 34}));
-  EXPECT_EQ(state_.CurrentPage, 1);
 }
 
 TEST(ListGeometry, FollowsTheScreenSize) {
@@ -252,48 +236,6 @@ TEST(ListGeometry, FollowsTheScreenSize) {
         std::vector<int>({test.want.Width, test.want.Left, test.want.Right, test.want.Top,
                           test.want.Bottom, test.want.RowsPerPage}))
         << test.cols << "x" << test.rows;
-  }
-}
-
-TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
-  StartupState state;
-  state.config.Player = "/opt/Players/mp";
-  state.config.Opts = "-q";
-  state.config.PlayerTable[15] = {"s3mplay", ""};
-  state.config.SpawnDir = true;
-  state.config.VMode = 0x55;
-  state.config.DOSVMode = 3;
-  state.PlayerDir = "/opt/Players";
-  state.StartupDir = "/home/me";
-  MemoryEnvironment env;
-  PlayerSettings settings = MakePlayerSettings(state, env);
-  EXPECT_EQ(settings.Player, "/opt/Players/mp");
-  EXPECT_EQ(settings.PlayerFor(15).player, "s3mplay");
-  EXPECT_EQ(settings.PlayerFor(15).options, "") << "a format's own player never takes Opts";
-  EXPECT_EQ(settings.PlayerFor(1).options, "-q");
-  EXPECT_EQ(settings.PlayerFor(200).player, "/opt/Players/mp");
-  EXPECT_TRUE(settings.SpawnDir);
-  EXPECT_EQ(settings.PlayerDir, "/opt/Players");
-  EXPECT_EQ(settings.StartupDir, "/home/me");
-  EXPECT_EQ(settings.VMode, 0x55);
-  EXPECT_EQ(settings.ShellVMode, VideoModeNotSet);
-  EXPECT_EQ(settings.DOSVMode, 3);
-
-  // The shell: COMSPEC, else SHELL, else /bin/sh; an empty value counts as unset.
-  struct {
-    std::optional<std::string> comspec;
-    std::vector<std::pair<std::string, std::string>> variables;
-    const char* shell;
-  } const shells[] = {
-      {"/bin/dash", {{"SHELL", "/bin/bash"}}, "/bin/dash"},
-      {std::nullopt, {{"SHELL", "/bin/bash"}}, "/bin/bash"},
-      {"", {{"SHELL", ""}}, "/bin/sh"},
-      {std::nullopt, {}, "/bin/sh"},
-  };
-  for (const auto& c : shells) {
-    state.Comspec = c.comspec;
-    env.variables = c.variables;
-    EXPECT_EQ(MakePlayerSettings(state, env).Shell, c.shell);
   }
 }
 

@@ -152,7 +152,6 @@ void BM_Key(benchmark::State& state) {
     FeedingScreen screen(terminal_on ? &terminal : nullptr, size, &sink);
     screen.keys = KeysFor(which, kKeys);
     Console console(&screen);
-    ConsoleScope scope(console);
     state.ResumeTiming();
     browsed.Run(console, screen);
     bytes += screen.last_bytes - screen.first_bytes;

@@ -47,7 +47,7 @@ struct Collection {
 
   MemoryScreenDevice screen;
   Console console{&screen};
-  ConsoleScope current{console};
+  ProgressSpinner spinner{console};
   PosixFileSystem fs;
   Catalogue catalogue;
   std::filesystem::path root;
@@ -63,7 +63,7 @@ Collection& Files() {
 // As the program runs it: the spinner and Esc before each file, Esc at
 // intervals while one is read.
 PassResult Pass(Collection& c) {
-  return ReadFileInformationOnConsole(c.catalogue, c.dirs, c.fs);
+  return ReadFileInformationOnConsole(c.console, c.spinner, c.catalogue, c.dirs, c.fs);
 }
 
 // Open, length, one 2048-byte read, close, by host path, through libc.

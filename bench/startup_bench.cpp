@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 constexpr int kDirs = 15;
 constexpr int kFiles = 4096;
 
-class NullRunner : public ProcessRunner {
- public:
-  int run(const std::string&, const std::vector<std::string>&) override { return 0; }
-};
-
 struct Collection {
   fs::path root;
   std::vector<std::string> dirs;
@@ -71,15 +66,15 @@ struct Collection {
 
   std::string data_file() const { return (root / "BENCH.DAT").string(); }
 
-  StartupState State() const {
-    StartupState state;
-    state.ConfigFileName = (root / "BENCH.CFG").string();
-    state.config.Player = "/bin/true";
-    state.config.Masks = masks;
-    state.config.Dirs = dirs;
-    state.config.DataFile = data_file();
-    state.config.DataFileGiven = true;
-    return state;
+  std::string config_file() const { return (root / "BENCH.CFG").string(); }
+  Configuration Config() const {
+    Configuration config;
+    config.Player = "/bin/true";
+    config.Masks = masks;
+    config.Dirs = dirs;
+    config.DataFile = data_file();
+    config.DataFileGiven = true;
+    return config;
   }
 };
 
@@ -88,29 +83,25 @@ Collection& TheCollection() {
   return collection;
 }
 
-bool Prepare(PosixFileSystem& files) {
+bool Prepare(Console& console, PosixFileSystem& files) {
   Collection& c = TheCollection();
-  StartupState state = c.State();
   Catalogue catalogue;
-  NullRunner runner;
-  Launcher launcher(&runner);
-  PreparedCatalogue prepared(catalogue);
-  auto end = PrepareCatalogue(state, prepared, files, launcher);
-  return !end && catalogue.RecordCount == kFiles;
+  const CataloguePreparation ready =
+      PrepareCatalogue(console, c.Config(), c.config_file(), Switches(), catalogue, files);
+  return !ready.end && catalogue.RecordCount == kFiles;
 }
 
 // (a) The first run: no data file yet.
 void BM_FirstRun(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
-  ConsoleScope current(console);
   Collection& c = TheCollection();
   PosixFileSystem files;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(c.data_file());
     state.ResumeTiming();
-    if (!Prepare(files)) state.SkipWithError("the catalogue was not built");
+    if (!Prepare(console, files)) state.SkipWithError("the catalogue was not built");
   }
 }
 BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -119,7 +110,6 @@ BENCHMARK(BM_FirstRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FirstRunPassAlone(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
-  ConsoleScope current(console);
   Collection& c = TheCollection();
   PosixFileSystem files;
   Catalogue catalogue;
@@ -130,8 +120,10 @@ void BM_FirstRunPassAlone(benchmark::State& state) {
       for (bool first = true; matching.NextMatchingFile(c.dirs[k] + "/" + mask, name, first);
            first = false)
         catalogue.AddRecord(static_cast<uint16_t>(k), name);
+  ProgressSpinner spinner(console);
   for (auto _ : state)
-    benchmark::DoNotOptimize(ReadFileInformationOnConsole(catalogue, c.dirs, files));
+    benchmark::DoNotOptimize(
+        ReadFileInformationOnConsole(console, spinner, catalogue, c.dirs, files));
 }
 BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -139,13 +131,12 @@ BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Reuse(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
-  ConsoleScope current(console);
   PosixFileSystem files;
   Collection& c = TheCollection();
   fs::remove(c.data_file());
-  Prepare(files);
+  Prepare(console, files);
   for (auto _ : state) {
-    if (!Prepare(files)) state.SkipWithError("the catalogue was not reused");
+    if (!Prepare(console, files)) state.SkipWithError("the catalogue was not reused");
   }
 }
 BENCHMARK(BM_Reuse)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,8 +149,7 @@ void BM_ReuseFloor(benchmark::State& state) {
   {
     MemoryScreenDevice device(80, 25);
     Console console(&device);
-    ConsoleScope current(console);
-    Prepare(files);
+    Prepare(console, files);
   }
   std::vector<char> buffer(1 << 20);
   for (auto _ : state) {

@@ -67,7 +67,7 @@ class WatchedDevice : public MemoryScreenDevice {
 
 class BrowserTest : public ::testing::Test {
  protected:
-  BrowserTest() : device(80, 25), current(&device), prepared(catalogue), launcher(&runner) {
+  BrowserTest() : device(80, 25), console(&device), prepared(catalogue), launcher(&runner) {
     runner.files = &files;
     prepared.Dirs = {"/music/mods", ""};
     prepared.DataFilePath = "/data/SONAPICK.DAT";
@@ -84,7 +84,7 @@ class BrowserTest : public ::testing::Test {
     settings.StartupDir = "/home";
     settings.Shell = "/bin/bash";
     settings.PlayerTable[FormatByte(FormatId::S3m)] = {"s3mplay", ""};
-    host.console = &current.console;
+    host.console = &console;
     host.full_screen = &device;
     host.files = &files;
     host.launcher = &launcher;
@@ -98,8 +98,7 @@ class BrowserTest : public ::testing::Test {
     return RunBrowser(host, prepared, settings);
   }
   std::string Row(int y) const {  // 1-based
-    return ::sonapick::testing::row_text(current.console.cells(), current.console.info().cols,
-                                         y - 1);
+    return ::sonapick::testing::row_text(console.cells(), console.info().cols, y - 1);
   }
   std::string PlayFile(const std::string& path) const {
     const auto bytes = files.contents(path);
@@ -107,7 +106,7 @@ class BrowserTest : public ::testing::Test {
   }
 
   WatchedDevice device;
-  ::sonapick::testing::CurrentConsole current;
+  Console console;
   Catalogue catalogue;
   PreparedCatalogue prepared;
   MemoryFileSystem files;
@@ -291,8 +290,8 @@ TEST_F(BrowserTest, ResizeRedrawsForTheNewSizeOnTheSameEntry) {
   device.resize(132, 43);
   device.keys.pop_back();
   RunBrowser(host, prepared, settings);
-  EXPECT_EQ(current.console.info().cols, 132);
-  EXPECT_EQ(current.console.info().rows, 43);
+  EXPECT_EQ(console.info().cols, 132);
+  EXPECT_EQ(console.info().rows, 43);
   // 34 rows per page: entry 62 of 64 is row 28 of page 2; the wide frame.
   EXPECT_NE(Row(41).find("Page   2 of   2"), std::string::npos);
   EXPECT_NE(Row(3).find("Size    Ins   Pat   Chn"), std::string::npos);
@@ -309,8 +308,8 @@ TEST_F(BrowserTest, AResizeWhileTheListIsUpLaysItOutAnewOnTheSameEntry) {
     device.keys.push_back(keys::kSpace);
   };
   Browse({keys::kCtrlEnd, keys::kUp});
-  ASSERT_EQ(current.console.info().cols, 132);
-  ASSERT_EQ(current.console.info().rows, 43);
+  ASSERT_EQ(console.info().cols, 132);
+  ASSERT_EQ(console.info().rows, 43);
   EXPECT_NE(Row(3).find("Size    Ins   Pat   Chn"), std::string::npos);
   // 34 rows per page: entry 62 is on page 2; PgUp goes to the first row of
   // page 1 (with 16 rows, to that of page 3: entry 32).
@@ -371,15 +370,15 @@ TEST_F(BrowserTest, APasteIsHandledKeyByKeyAndShownOnce) {
 
 TEST_F(BrowserTest, TooSmallAScreenShowsANoticeUntilItGrows) {
   MemoryScreenDevice small(60, 8);
-  ::sonapick::testing::CurrentConsole console(&small);
-  host.console = &console.console;
+  Console small_console(&small);
+  host.console = &small_console;
   host.full_screen = &small;
   small.keys = {'x'};
   small.full = true;
   small.resize(80, 25);  // queues the resize after 'x'
   RunBrowser(host, prepared, settings);
-  EXPECT_EQ(console.console.info().cols, 80);
-  EXPECT_NE(::sonapick::testing::row_text(console.console.cells(), 80, 2).find("Tag"),
+  EXPECT_EQ(small_console.info().cols, 80);
+  EXPECT_NE(::sonapick::testing::row_text(small_console.cells(), 80, 2).find("Tag"),
             std::string::npos);
 }
 

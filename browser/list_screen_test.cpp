@@ -20,19 +20,19 @@ using testing::Songs;
 struct Drawn {
   Drawn(int cols, int rows, const std::vector<Entry>& entries,
         std::vector<std::string> dir_list = {"/music/mods", "/music/wav"})
-      : device(cols, rows), current(&device), dirs(std::move(dir_list)) {
+      : device(cols, rows), console(&device), dirs(std::move(dir_list)) {
     Fill(catalogue, entries);
-    current.console.screen().consoleinit();
+    console.screen().consoleinit();
     view = MakeBrowserView(cols, rows, catalogue.RecordCount);
   }
-  ListScreen screen() { return ListScreen(current.console.screen(), catalogue, dirs, view); }
+  ListScreen screen() { return ListScreen(console.screen(), catalogue, dirs, view); }
   // Draws and shows, as the browser's key wait does.
   void draw() {
     screen().Draw();
-    current.console.screen().synccursor();
+    console.screen().synccursor();
   }
   Cell at(int x, int y) const {  // 1-based
-    return current.console.cells()[(y - 1) * view.cols + (x - 1)];
+    return console.cells()[(y - 1) * view.cols + (x - 1)];
   }
   std::string text(int x, int y, int n) const {
     std::string out;
@@ -40,11 +40,11 @@ struct Drawn {
     return out;
   }
   std::vector<Cell> cells() const {
-    return {current.console.cells(), current.console.cells() + view.cols * view.rows};
+    return {console.cells(), console.cells() + view.cols * view.rows};
   }
 
   MemoryScreenDevice device;
-  testing::CurrentConsole current;
+  Console console;
   Catalogue catalogue;
   std::vector<std::string> dirs;
   BrowserView view;

@@ -1,12 +1,8 @@
 // The console: one text screen driver, one control-code interpreter and the
 // print functions over them, as one value that a program creates once (on
-// the terminal) and hands down, and that a test creates on a memory screen.
-//
-// The conio-style free functions below (gotoxy, cputs, ...) act on the
-// current console, the one made current by the innermost ConsoleScope (or,
-// without one, a console on a screen that shows nothing). They are the thin
-// layer for the code that mirrors the console library's interface; new code
-// takes a Console&.
+// the terminal) and hands to whatever prints, and that a test creates on a
+// memory screen. The screen driver's operations (gotoxy, textattr, ...) are
+// the methods of screen(); the print operations are the console's own.
 #pragma once
 
 #include <cstdarg>
@@ -59,56 +55,5 @@ class Console {
   TermEmulator interpreter_;
   std::string* tap_ = nullptr;
 };
-
-// Makes console the current one while the scope lives; the one before it is
-// current again afterwards.
-class ConsoleScope {
- public:
-  explicit ConsoleScope(Console& console);
-  ~ConsoleScope();
-  ConsoleScope(const ConsoleScope&) = delete;
-  ConsoleScope& operator=(const ConsoleScope&) = delete;
-
- private:
-  Console* previous_;
-};
-
-Console& current_console();
-// The current console's geometry, refreshed by every consoleinit.
-const ScreenInfoType& ScreenInfo();
-
-// Screen driver. Coordinates 1-based unless noted.
-void consoleinit();
-int screeninit();
-void screendone();
-void setvideomode(uint8_t mode);
-void textmode(uint8_t mode);
-int gotoxy(int x, int y, bool sync = false);
-int wherex();
-int wherey();
-void textattr(uint8_t attr);
-uint8_t getattr();
-void clreol();
-void clrbol();
-void clrscr(uint8_t attr);
-void rawputch(uint8_t c);
-void rawcputs(const char* s);
-void delchar();
-void setinsert(bool on);
-void scrollup(uint8_t n, uint8_t attr, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
-void scrolldown(uint8_t n, uint8_t attr, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
-int movetext(int l, int t, int r, int b, int dl, int dt);
-int gettext(int l, int t, int r, int b, Cell* buf);
-int puttext(int l, int t, int r, int b, const Cell* buf);
-void synccursor();
-uint16_t getkey();
-uint16_t pollkey();
-
-// Interpreter and print functions.
-void putch(int c);
-int cputs(const char* s);
-int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void showbanner(const char* shortName, const char* longTitle, const char* version, const char* year,
-                const char* author);
 
 }  // namespace sonapick

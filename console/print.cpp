@@ -40,17 +40,4 @@ void Console::showbanner(const char* shortName, const char* longTitle, const cha
   cprintf(ATTR_88 "\xC1" ATTR_88 "Written by %s." CC_LF CC_LF, author);
 }
 
-int cprintf(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  int length = current_console().vcprintf(fmt, args);
-  va_end(args);
-  return length;
-}
-
-void showbanner(const char* shortName, const char* longTitle, const char* version, const char* year,
-                const char* author) {
-  current_console().showbanner(shortName, longTitle, version, year, author);
-}
-
 }  // namespace sonapick

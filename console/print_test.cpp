@@ -13,19 +13,19 @@ using testing::ConsoleTest;
 TEST_F(ConsoleTest, FirstPutchInitialisesWithDeviceGeometry) {
   attach(12, 3);
   device().start_cursor = {2, 1};
-  putch('A');
-  EXPECT_EQ(ScreenInfo().cols, 12);
-  EXPECT_EQ(ScreenInfo().rows, 3);
+  console().putch('A');
+  EXPECT_EQ(console().info().cols, 12);
+  EXPECT_EQ(console().info().rows, 3);
   EXPECT_EQ(cell(2, 1), (Cell{'A', 0x07}));
-  EXPECT_EQ(wherex(), 4);
-  EXPECT_EQ(wherey(), 2);
+  EXPECT_EQ(screen().wherex(), 4);
+  EXPECT_EQ(screen().wherey(), 2);
 }
 
 TEST_F(ConsoleTest, MessageCodesColourLinesAndBell) {
   std::string tap;
   set_tap(&tap);
   std::string message = ATTR_84 "Err" CC_BEL CC_LF ATTR_8F "ok";
-  EXPECT_EQ(cputs(message.c_str()), 0);
+  EXPECT_EQ(console().cputs(message.c_str()), 0);
   EXPECT_EQ(tap, message);
   EXPECT_EQ(text(), (Rows{"Err       ", "ok        ", "          ", "          "}));
   EXPECT_EQ(attrs(0).substr(0, 6), "040404");
@@ -38,7 +38,7 @@ TEST_F(ConsoleTest, MessageCodesColourLinesAndBell) {
 }
 
 TEST_F(ConsoleTest, FormFeedClearsInTheCurrentAttributeThenResets) {
-  cputs("abc" ATTR_9F CC_FF "x");
+  console().cputs("abc" ATTR_9F CC_FF "x");
   EXPECT_EQ(text()[0], "x         ");
   EXPECT_EQ(cell(0, 0).attr, 0x07);
   EXPECT_EQ(cell(1, 0), (Cell{' ', 0x1F}));
@@ -47,16 +47,16 @@ TEST_F(ConsoleTest, FormFeedClearsInTheCurrentAttributeThenResets) {
 
 TEST_F(ConsoleTest, EmptyCputsStillSyncsTheCursor) {
   init();
-  gotoxy(4, 3);
+  screen().gotoxy(4, 3);
   int before = device().show_count;
-  cputs("");
+  console().cputs("");
   EXPECT_EQ(device().show_count, before + 1);
   EXPECT_EQ(device().shown_cursor.x, 3);
   EXPECT_EQ(device().shown_cursor.y, 2);
 }
 
 TEST_F(ConsoleTest, CprintfFormatsAndCountsCodeBytes) {
-  EXPECT_EQ(cprintf(ATTR_8E "%s=%02hd", "n", static_cast<short>(7)), 4 + 4);
+  EXPECT_EQ(console().cprintf(ATTR_8E "%s=%02hd", "n", static_cast<short>(7)), 4 + 4);
   EXPECT_EQ(text()[0], "n=07      ");
   EXPECT_EQ(cell(0, 0).attr, 0x0E);
 }
@@ -66,47 +66,47 @@ TEST_F(ConsoleTest, CprintfCutsLongTextAtTheBuffer) {
   std::string tap;
   set_tap(&tap);
   std::string long_text(700, 'x');
-  EXPECT_EQ(cprintf("%s", long_text.c_str()), 511);
+  EXPECT_EQ(console().cprintf("%s", long_text.c_str()), 511);
   EXPECT_EQ(tap, std::string(511, 'x'));
 }
 
 TEST_F(ConsoleTest, SequenceSplitAcrossCallsCompletes) {
-  cprintf("\x16\x01");
-  cputs(
+  console().cprintf("\x16\x01");
+  console().cputs(
       "\x8C"
       "A");
   EXPECT_EQ(cell(0, 0), (Cell{'A', 0x0C}));
 }
 
 TEST_F(ConsoleTest, NewConsoleStartsAfresh) {
-  cputs(
+  console().cputs(
       "\x16\x01\x1E"
       "\x0E"
       "\x1b[3;3H\x1b[s"
       "\x16\x01");  // ends inside ^V ^A
   attach(10, 4);
-  cputs(
+  console().cputs(
       "A\x0F"
       "B\x1b[u"
       "C");
-  EXPECT_EQ(ScreenInfo().cols, 10);
+  EXPECT_EQ(console().info().cols, 10);
   EXPECT_EQ(cell(0, 0), (Cell{'C', 0x00}));  // not taken as an attribute; SavedCursor (1, 1)
   EXPECT_EQ(cell(1, 0), (Cell{'B', 0x00}));  // SavedAttr back to 0
 }
 
 TEST_F(ConsoleTest, TextmodePublishesTheNewGeometry) {
   init();
-  textmode(0x55);
-  EXPECT_EQ(ScreenInfo().cols, 132);
-  EXPECT_EQ(ScreenInfo().rows, 25);
-  gotoxy(132, 25);
-  rawputch('x');
+  screen().textmode(0x55);
+  EXPECT_EQ(console().info().cols, 132);
+  EXPECT_EQ(console().info().rows, 25);
+  screen().gotoxy(132, 25);
+  screen().rawputch('x');
   EXPECT_EQ(cells()[24 * 132 - 1].ch, 'x');  // scrolled up from the bottom-right cell
 }
 
 TEST_F(ConsoleTest, BannerLines) {
   attach(40, 6);
-  showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
+  console().showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
   Rows rows = text();
   EXPECT_EQ(rows[0].substr(0, 32), "..Sonapick. - Melodrift v1.71.  ");
   EXPECT_EQ(cell(0, 0), (Cell{0xC2, 0x08}));
@@ -121,13 +121,13 @@ TEST_F(ConsoleTest, BannerLines) {
   EXPECT_EQ(cell(0, 2), (Cell{0xC1, 0x08}));
   EXPECT_EQ(rows[2].substr(1, 19), "Written by Corvane.");
   for (int x = 0; x < 20; ++x) EXPECT_EQ(cell(x, 2).attr, 0x08) << x;  // dark grey throughout
-  EXPECT_EQ(wherex(), 1);
-  EXPECT_EQ(wherey(), 5);
+  EXPECT_EQ(screen().wherex(), 1);
+  EXPECT_EQ(screen().wherey(), 5);
 }
 
 TEST_F(ConsoleTest, BannerWithEmptyShortName) {
   attach(40, 6);
-  showbanner("", "T", "1", "1995", "A");
+  console().showbanner("", "T", "1", "1995", "A");
   EXPECT_EQ(text()[0].substr(0, 10), "... - T v1");
   EXPECT_EQ(cell(1, 0).ch, 0xAE);
   EXPECT_EQ(cell(2, 0).ch, 0xAF);

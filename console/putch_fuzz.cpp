@@ -34,13 +34,17 @@ struct Reader {
   int s8() { return static_cast<int8_t>(u8()); }
 };
 
-void check(const std::vector<Cell>& storage, std::size_t cells, const ScreenSize& size) {
+void check(const Console& console, const std::vector<Cell>& storage, std::size_t cells,
+           const ScreenSize& size) {
+  const Screen& screen = console.screen();
   for (std::size_t i = 0; i < kGuard; ++i) {
     if (!(storage[i] == kCanary) || !(storage[kGuard + cells + i] == kCanary)) std::abort();
   }
-  if (wherex() < 1 || wherex() > size.cols || wherey() < 1 || wherey() > size.rows) std::abort();
-  if (ScreenInfo().cols != size.cols || ScreenInfo().rows != size.rows) std::abort();
-  if (current_console().cells() != storage.data() + kGuard) std::abort();
+  if (screen.wherex() < 1 || screen.wherex() > size.cols || screen.wherey() < 1 ||
+      screen.wherey() > size.rows)
+    std::abort();
+  if (console.info().cols != size.cols || console.info().rows != size.rows) std::abort();
+  if (console.cells() != storage.data() + kGuard) std::abort();
 }
 
 // Arguments as a caller might pass them, off the screen included.
@@ -48,13 +52,14 @@ int coord(Reader& in) {
   return in.s8();
 }
 
-void primitive(Reader& in) {
+void primitive(Console& console, Reader& in) {
+  Screen& screen = console.screen();
   switch (in.u8() % 14) {
     case 0:
-      gotoxy(coord(in), coord(in), in.u8() & 1);
+      screen.gotoxy(coord(in), coord(in), in.u8() & 1);
       break;
     case 1:
-      rawputch(in.u8());
+      screen.rawputch(in.u8());
       break;
     case 2:
     case 3: {
@@ -66,51 +71,51 @@ void primitive(Reader& in) {
       std::vector<Cell> buf(w > 0 && h > 0 ? static_cast<std::size_t>(w) * h : 0);
       if (buf.empty()) {
         Cell one;
-        gettext(l, t, r, b, &one);
+        screen.gettext(l, t, r, b, &one);
         break;
       }
       if (in.u8() & 1) {
-        gettext(l, t, r, b, buf.data());
+        screen.gettext(l, t, r, b, buf.data());
       } else {
-        puttext(l, t, r, b, buf.data());
+        screen.puttext(l, t, r, b, buf.data());
       }
       break;
     }
     case 4: {
       int l = coord(in), t = coord(in), r = coord(in), b = coord(in);
-      movetext(l, t, r, b, coord(in), coord(in));
+      screen.movetext(l, t, r, b, coord(in), coord(in));
       break;
     }
     case 5:
     case 6: {
       uint8_t n = in.u8(), a = in.u8(), l = in.u8(), t = in.u8(), r = in.u8(), b = in.u8();
       if (in.u8() & 1) {
-        scrollup(n, a, l, t, r, b);
+        screen.scrollup(n, a, l, t, r, b);
       } else {
-        scrolldown(n, a, l, t, r, b);
+        screen.scrolldown(n, a, l, t, r, b);
       }
       break;
     }
     case 7:
-      setinsert(in.u8() & 1);
+      screen.setinsert(in.u8() & 1);
       break;
     case 8:
-      delchar();
+      screen.delchar();
       break;
     case 9:
-      clreol();
+      screen.clreol();
       break;
     case 10:
-      clrbol();
+      screen.clrbol();
       break;
     case 11:
-      clrscr(in.u8());
+      screen.clrscr(in.u8());
       break;
     case 12:
-      textattr(in.u8());
+      screen.textattr(in.u8());
       break;
     default:
-      putch(in.u8());
+      console.putch(in.u8());
       break;
   }
 }
@@ -129,18 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::size_t cells = static_cast<std::size_t>(screen.cols) * screen.rows;
   std::vector<Cell> storage(cells + 2 * kGuard, kCanary);
   Console console(&device);
-  ConsoleScope current(console);
   console.screen().use_cells(storage.data() + kGuard, cells);
-  consoleinit();
-  check(storage, cells, screen);
+  console.screen().consoleinit();
+  check(console, storage, cells, screen);
 
   while (in.more()) {
     if (primitives) {
-      primitive(in);
+      primitive(console, in);
     } else {
-      putch(in.u8());
+      console.putch(in.u8());
     }
-    check(storage, cells, screen);
+    check(console, storage, cells, screen);
   }
   if (device.shown_cursor.x < 0 || device.shown_cursor.x >= screen.cols ||
       device.shown_cursor.y < 0 || device.shown_cursor.y >= screen.rows) {

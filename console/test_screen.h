@@ -40,47 +40,38 @@ inline std::vector<std::string> screen_text(const Cell* cells, int cols, int row
   return out;
 }
 
-// A console on a device, current while this lives.
-struct CurrentConsole {
-  explicit CurrentConsole(ScreenDevice* device) : console(device), scope(console) {}
-  Console console;
-  ConsoleScope scope;
-};
-
-// A console of its own on a fresh cols x rows memory screen, current for the
-// test.
+// A console of its own on a fresh cols x rows memory screen.
 class ConsoleTest : public ::testing::Test {
  protected:
   void attach(int cols, int rows) {
-    current_.reset();
+    console_.reset();
     device_ = std::make_unique<MemoryScreenDevice>(cols, rows);
-    current_ = std::make_unique<CurrentConsole>(device_.get());
+    console_ = std::make_unique<Console>(device_.get());
   }
   void SetUp() override { attach(10, 4); }
   void TearDown() override {
-    current_.reset();
+    console_.reset();
     device_.reset();
   }
-  Console& console() { return current_->console; }
+  Console& console() { return *console_; }
+  Screen& screen() { return console_->screen(); }
   void set_tap(std::string* tap) { console().set_tap(tap); }
   const Cell* cells() { return console().cells(); }
   // Feeds bytes through putch, initialising the console on the first one.
   void feed(const std::string& bytes) {
-    for (char c : bytes) putch(static_cast<uint8_t>(c));
+    for (char c : bytes) console().putch(static_cast<uint8_t>(c));
   }
   // Initialises the console without printing anything.
-  void init() { consoleinit(); }
+  void init() { screen().consoleinit(); }
   std::vector<std::string> text() const {
-    return screen_text(current_->console.cells(), ScreenInfo().cols, ScreenInfo().rows);
+    return screen_text(console_->cells(), console_->info().cols, console_->info().rows);
   }
-  std::string attrs(int y) const {
-    return row_attrs(current_->console.cells(), ScreenInfo().cols, y);
-  }
-  Cell cell(int x, int y) const { return current_->console.cells()[y * ScreenInfo().cols + x]; }
+  std::string attrs(int y) const { return row_attrs(console_->cells(), console_->info().cols, y); }
+  Cell cell(int x, int y) const { return console_->cells()[y * console_->info().cols + x]; }
   MemoryScreenDevice& device() { return *device_; }
 
   std::unique_ptr<MemoryScreenDevice> device_;
-  std::unique_ptr<CurrentConsole> current_;
+  std::unique_ptr<Console> console_;
 };
 
 }  // namespace sonapick::testing

@@ -1,0 +1,50 @@
+#include "app/browser_setup.h"
+
+#include <optional>
+
+#include "app/path_parts.h"
+
+namespace sonapick {
+
+void EnterBrowserVideoMode(Screen& screen, const Configuration& config) {
+  if (config.VMode == VideoModeNotSet) return;
+  screen.textmode(static_cast<uint8_t>(config.VMode & 0xFF));
+}
+
+std::string PlayerDirectory(const std::string& Player) {
+  const PathParts player = SplitPath(Player);
+  std::string dir = player.drive + player.dir;
+  // The root keeps its "/"; only a player given without a directory has none.
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+void PrepareLauncher(Launcher& launcher, const Configuration& config) {
+  launcher.SetResidentSize(0);
+  launcher.Init(config.SwapDir, 0xFF);
+}
+
+PlayerSettings MakePlayerSettings(const Configuration& config, const HostState& host,
+                                  Environment& env) {
+  PlayerSettings settings;
+  settings.Player = config.Player;
+  settings.Opts = config.Opts;
+  settings.PlayerTable = config.PlayerTable;
+  settings.SpawnDir = config.SpawnDir;
+  settings.PlayerDir = PlayerDirectory(config.Player);
+  settings.StartupDir = host.StartupDir;
+  settings.SwapDir = config.SwapDir;
+  settings.VMode = config.VMode;
+  settings.ShellVMode = config.ShellVMode;
+  settings.DOSVMode = config.DOSVMode;
+  if (host.Comspec && !host.Comspec->empty()) {
+    settings.Shell = *host.Comspec;
+  } else if (std::optional<std::string> shell = env.get("SHELL"); shell && !shell->empty()) {
+    settings.Shell = *shell;
+  } else {
+    settings.Shell = "/bin/sh";
+  }
+  return settings;
+}
+
+}  // namespace sonapick
