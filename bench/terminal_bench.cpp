@@ -1,7 +1,11 @@
 // Bytes the terminal device sends, with the xterm-256color terminfo entry,
 // next to what ncurses' own optimiser sends for the same screens:
-// - a full redraw of the list screen (after a child program or a resize) on
-//   80x25 and 132x25;
+// - the list screen as the browser draws it over 4096 entries: its first
+//   draw after the start-up log, a resize from 132x43 to 80x25 and one back;
+//   ncurses draws the same cells, resized the same way (target: no more
+//   bytes than ncurses for each);
+// - a full redraw of the list screen (after a child program) on 80x25 and
+//   132x25;
 // - the highlight bar moving, which repaints one 93-cell row's attributes;
 // - the start-up log, 100 coloured lines that scroll an 80x25 screen.
 #include <benchmark/benchmark.h>
@@ -15,8 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser.h"
+#include "browser/test_browser.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "launch/launcher.h"
+#include "platform/files/memory_file_system.h"
+#include "platform/terminal/memory_error_output.h"
 #include "platform/terminal/terminal.h"
 
 namespace sonapick {
@@ -80,6 +89,19 @@ class NcursesReference {
     std::fclose(in_);
     std::setlocale(LC_CTYPE, "C");
   }
+  // The bytes of a screen of cells drawn on a terminal of their size (after
+  // a resize when it had another): every cell put, then a refresh, as a
+  // program draws its screen anew on a resize.
+  size_t draw(const std::vector<Cell>& cells, int cols, int rows, CellPos cursor) {
+    return bytes([&] {
+      if (cols != COLS || rows != LINES) resize_term(rows, cols);
+      for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) put(x, y, cells[static_cast<size_t>(y) * cols + x]);
+      }
+      move(cursor.y, cursor.x);
+      refresh();
+    });
+  }
   // The colour pair of a PC attribute; inline, black is the terminal's own.
   short pair(uint8_t attr, bool own_black) {
     const short fg = static_cast<short>(pc_ansi_colour(attr & 7) + (attr & 8));
@@ -108,6 +130,134 @@ class NcursesReference {
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
 };
+
+// Stands between the browser and a measuring terminal: notes the terminal's
+// bytes and the cells shown at each key wait, and answers the waits with the
+// window's resizes in turn, then Esc.
+class ResizingScreen : public ScreenDevice, public FullScreen {
+ public:
+  struct Wait {
+    size_t bytes;
+    std::vector<Cell> cells;
+    int cols, rows;
+    CellPos cursor;
+  };
+
+  ResizingScreen(Terminal& terminal, const CountingSink& sink, std::vector<ScreenSize> resizes)
+      : terminal_(terminal), sink_(sink), resizes_(std::move(resizes)) {}
+
+  ScreenSize size() override { return terminal_.size(); }
+  void set_video_mode(uint8_t mode) override { terminal_.set_video_mode(mode); }
+  CellPos cursor() override { return terminal_.cursor(); }
+  void show(const Cell* cells, int cols, int rows, int x, int y) override {
+    shown_.assign(cells, cells + static_cast<std::ptrdiff_t>(cols) * rows);
+    cols_ = cols;
+    rows_ = rows;
+    cursor_ = {x, y};
+    terminal_.show(cells, cols, rows, x, y);
+  }
+  void scrolled_up() override { terminal_.scrolled_up(); }
+  void bell() override { terminal_.bell(); }
+  uint16_t poll_key() override { return 0; }
+  uint16_t wait_key() override {
+    waits.push_back({sink_.bytes, shown_, cols_, rows_, cursor_});
+    if (next_ < resizes_.size()) terminal_.resized(resizes_[next_++]);
+    // The resize key after a resize; Esc (no keyboard) at the end.
+    return terminal_.wait_key();
+  }
+  void enter_full_screen() override {
+    entered_bytes = sink_.bytes;
+    terminal_.enter_full_screen();
+  }
+  void leave_full_screen() override { terminal_.leave_full_screen(); }
+  bool full_screen() const override { return terminal_.full_screen(); }
+
+  size_t entered_bytes = 0;
+  std::vector<Wait> waits;
+
+ private:
+  Terminal& terminal_;
+  const CountingSink& sink_;
+  std::vector<ScreenSize> resizes_;
+  size_t next_ = 0;
+  std::vector<Cell> shown_;
+  int cols_ = 0;
+  int rows_ = 0;
+  CellPos cursor_{};
+};
+
+// The start-up log as the program prints it before the list screen.
+void PrintStartupLog(Console& console) {
+  const std::pair<uint8_t, const char*> lines[] = {
+      {0x1F, "\xAESonapick\xAF - Melodrift v1.71"},
+      {0x07, "Using /home/user/.config/sonapick/sonapick.cfg..."},
+      {0x03, "Using Data File: /home/user/.cache/sonapick/CATALOG.DAT"},
+      {0x03, "Scanning /home/user/music/mods/*.MOD...Found: 4096"},
+      {0x03, "Reading File Information...4096"},
+      {0x03, "Sorting File Information..."},
+  };
+  for (const auto& [attr, text] : lines) {
+    console.screen().textattr(attr);
+    console.cputs(text);
+    console.screen().textattr(0x07);
+    console.cputs("\r\n");
+  }
+}
+
+void BM_ListScreenStartAndResize(benchmark::State& state) {
+  Catalogue catalogue;
+  testing::Fill(catalogue, testing::Songs(MaxRecords));
+  MemoryFileSystem files;
+  MemoryErrorOutput errors;
+  Launcher launcher(nullptr);
+  PlayerSettings settings;
+  PreparedCatalogue prepared(catalogue);
+  prepared.Dirs = {"/home/user/music/mods"};
+  const ScreenSize wide{kCols, 43};
+  const ScreenSize narrow{80, 25};
+
+  size_t steps[3] = {};
+  std::vector<ResizingScreen::Wait> waits;
+  for (auto _ : state) {
+    catalogue.ResetViews();
+    SortCatalogue(catalogue);
+    CountingSink sink;
+    Terminal terminal("xterm-256color", wide, &sink);
+    ResizingScreen screen(terminal, sink, {narrow, wide});
+    Console console(&screen);
+    PrintStartupLog(console);
+    BrowserHost host;
+    host.console = &console;
+    host.full_screen = &screen;
+    host.files = &files;
+    host.launcher = &launcher;
+    host.errors = &errors;
+    RunBrowser(host, prepared, settings);
+    if (screen.waits.size() != 3) {
+      state.SkipWithError("the browser did not wait three times");
+      return;
+    }
+    steps[0] = screen.waits[0].bytes - screen.entered_bytes;
+    steps[1] = screen.waits[1].bytes - screen.waits[0].bytes;
+    steps[2] = screen.waits[2].bytes - screen.waits[1].bytes;
+    waits = std::move(screen.waits);
+  }
+  state.counters["first_draw_bytes"] = static_cast<double>(steps[0]);
+  state.counters["to_80x25_bytes"] = static_cast<double>(steps[1]);
+  state.counters["to_132x43_bytes"] = static_cast<double>(steps[2]);
+
+  // ncurses draws the same screens: entering its screen (with the keypad on,
+  // as here) and the first draw, then each resize and the screen drawn anew.
+  NcursesReference ncurses("xterm-256color", wide.cols, wide.rows);
+  keypad(stdscr, TRUE);
+  const char* const names[] = {"ncurses_first_draw_bytes", "ncurses_to_80x25_bytes",
+                               "ncurses_to_132x43_bytes"};
+  for (size_t i = 0; i < 3; ++i) {
+    const ResizingScreen::Wait& w = waits[i];
+    state.counters[names[i]] = static_cast<double>(ncurses.draw(w.cells, w.cols, w.rows, w.cursor));
+  }
+}
+BENCHMARK(BM_ListScreenStartAndResize)->Unit(benchmark::kMillisecond);
 
 void BM_FullRedraw(benchmark::State& state) {
   const int cols = static_cast<int>(state.range(0));

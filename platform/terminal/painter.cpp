@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -189,8 +190,20 @@ void Painter::paint(const Cell* cells, int cols, int rows) {
   }
   for (int y = 0; y < height; ++y) {
     const Cell* row = cells + static_cast<std::ptrdiff_t>(y) * cols;
-    for (int x = 0; x < width; ++x) {
-      if (!all && looks_same(shown_[y * cols_ + x], row[x])) continue;
+    const Cell* shown = shown_.data() + static_cast<std::ptrdiff_t>(y) * cols_;
+    int first = 0;
+    if (!all) {
+      // Most rows are as shown: compared as memory, and within a row that
+      // differs, from its first cell that differs.
+      if (std::memcmp(shown, row, static_cast<size_t>(width) * sizeof(Cell)) == 0) continue;
+      first = static_cast<int>(std::mismatch(row, row + width, shown).first - row);
+    }
+    for (int x = first; x < width; ++x) {
+      if (!all && looks_same(shown[x], row[x])) {
+        // Taken as it is, so that the row compares equal next time.
+        shown_[y * cols_ + x] = row[x];
+        continue;
+      }
       if (y == rows_ - 1 && x == cols_ - 1 && caps_.auto_margins && !caps_.late_wrap) continue;
       const int end = erasable_run(row, x, width, y);
       if (end > x) {

@@ -1,18 +1,16 @@
 // The terminal the program runs in, as the console's screen device and as the
-// owner that hands the terminal to child programs.
+// owner that hands the terminal to child programs. What it shows, in which
+// mode (plain, inline log, full screen, handed to a child, restored), is the
+// business of TerminalScreen; this is the host part around it: standard
+// input and output, the line modes, the keyboard, and the signals, whose
+// events it forwards.
 //
-// Two ways of showing the cell buffer:
-// - Inline (from the start): the cells are laid over the terminal's normal
-//   screen from where the cursor stood at start, and only what changed is
-//   sent, as ordinary coloured text that stays after the program ends. A
-//   scroll of the cell buffer scrolls the terminal, so earlier shell output
-//   moves up instead of being overwritten.
-// - Full screen (enter_full_screen or take_back, for the list screen): the
-//   alternate screen, raw keys, the 16 PC colours.
 // Every exit path puts the terminal back: the normal end and std::exit
 // (atexit), SIGTERM, SIGHUP, SIGINT and SIGQUIT (restore, then end by the
 // signal), Ctrl-Z (restore and stop; on return the full screen is drawn again
-// and inline output goes on below what the shell printed meanwhile).
+// and inline output goes on below what the shell printed meanwhile). The
+// window's size is read again on every resize, on the return from a stop and
+// when a child gives the terminal back.
 //
 // Without a terminal (standard output not a terminal, TERM unset or unknown)
 // the text is printed plainly, one finished row at a time.
@@ -64,8 +62,9 @@ class Terminal final : public ScreenDevice, public TerminalOwner, public FullScr
   void take_back() override;
 
   // FullScreen. In the full screen, wait_key gives keys::kResize after a
-  // resize; size() gives the new size (a resize ends the geometry fixed by a
-  // video mode).
+  // change of the window's size (also one made while a child or the shell
+  // had the terminal); size() gives the new size (a resize ends the geometry
+  // fixed by a video mode).
   void enter_full_screen() override;
   void leave_full_screen() override;
   bool full_screen() const override;
@@ -76,6 +75,9 @@ class Terminal final : public ScreenDevice, public TerminalOwner, public FullScr
   // Puts the terminal back as it was found (done at exit; later output is
   // dropped).
   void restore();
+  // A measuring terminal's change of size, as the process's terminal learns
+  // of one from SIGWINCH.
+  void resized(ScreenSize size);
 
  private:
   struct Impl;
