@@ -177,6 +177,55 @@ TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
   }
 }
 
+// A program not named sonapick: its own name's file, then SONAPICK.CFG
+// beside it, and only then the configuration home.
+TEST_F(StartupTest, ARenamedProgramTriesSonapickCfgBeforeTheConfigurationHome) {
+  env_.program = "/opt/Sound/melody";
+  env_.variables = {{"XDG_CONFIG_HOME", "/xdg"}};
+  struct Case {
+    std::vector<std::string> files;
+    std::string chosen;
+    std::vector<std::string> tried = {};
+  } const cases[] = {
+      {.files = {"/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"},
+       .chosen = "/opt/Sound/SONAPICK.CFG"},
+      {.files = {"/xdg/sonapick/sonapick.cfg"}, .chosen = "/xdg/sonapick/sonapick.cfg"},
+      {.files = {},
+       .chosen = "/opt/Sound/SONAPICK.CFG",
+       .tried = {"/opt/Sound/melody.CFG", "/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    MemoryFileSystem fs;
+    for (const std::string& file : c.files) fs.add_file(file, "Player x\n");
+    const HostState host = RecordHostState(fs, env_);
+    const ConfigFileChoice choice =
+        ChooseExistingConfigFile(host.ProgramConfigFile, host.program, fs, env_);
+    EXPECT_EQ(choice.tried, c.tried);
+    EXPECT_EQ(choice.ConfigFileName, c.chosen);
+  }
+}
+
+TEST(TrashDirectory, FromXdgDataHomeElseHome) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::string trash;
+  } const cases[] = {
+      {.variables = {{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}, .trash = "/data/Trash"},
+      {.variables = {{"HOME", "/home/u"}}, .trash = "/home/u/.local/share/Trash"},
+      {.variables = {{"XDG_DATA_HOME", "data"}, {"HOME", "/home/u"}},
+       .trash = "/home/u/.local/share/Trash"},
+      // Neither: no home trash (Del then uses the trash at the top of the
+      // file's mount).
+      {.variables = {}, .trash = ""},
+  };
+  for (const Case& c : cases) {
+    MemoryEnvironment env;
+    env.variables = c.variables;
+    EXPECT_EQ(TrashDirectory(env), c.trash);
+  }
+}
+
 TEST_F(StartupTest, HelpAndVersionInTheHostsWay) {
   for (const char* arg : {"--help", "--version"}) {
     tap_.clear();

@@ -204,11 +204,18 @@ void Browser::Shell() {
 
 void Browser::Delete(const BrowserEffect& effect) {
   const std::string path = FilePath(effect.dir_index, effect.file_name);
-  // Into the trash, from where a file manager can put it back; deleted only
-  // where the trash lies on another file system (or there is none).
-  const TrashResult trashed = host_.trash_dir.empty() ? TrashResult::kOtherFileSystem
-                                                      : files_.move_to_trash(path, host_.trash_dir);
-  if (trashed == TrashResult::kOtherFileSystem) files_.remove(path);
+  // Into a trash, from where a file manager can put it back: one stray key
+  // must not destroy a file. Where no trash takes it, the file and its
+  // entry stay, and the user is told why.
+  const TrashResult trashed = files_.move_to_trash(path, host_.trash_dir);
+  if (trashed.outcome == TrashOutcome::kKept) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s stays: no trash could take it (%s).",
+                  effect.file_name.c_str(), std::strerror(trashed.error));
+    Tell(text);
+    return;
+  }
+  RemoveDeletedEntry(view_, catalogue_, effect.position);
   WriteDataFile(catalogue_, prepared_.Dirs, files_, prepared_.DataFilePath);
 }
 

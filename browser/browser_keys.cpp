@@ -160,18 +160,15 @@ void SwitchOrder(BrowserView& view, Catalogue& catalogue) {
   MoveCursor(view, Action::kListFirst, catalogue.RecordCount);
 }
 
-// Removes the entry at the cursor's position; the cursor stays on the entry
-// that moved into its place, or goes to the new last one.
-BrowserEffect DeleteEntry(BrowserView& view, Catalogue& catalogue, int position) {
+// Names the entry at the cursor's position, whose file is to go: the entry
+// itself goes only once its file has (RemoveDeletedEntry).
+BrowserEffect DeleteEntry(const Catalogue& catalogue, int position) {
   BrowserEffect effect;
-  const FileRecord* removed = catalogue.RecordAtPosition(static_cast<uint16_t>(position));
+  const FileRecord* doomed = catalogue.RecordAtPosition(static_cast<uint16_t>(position));
   effect.command = BrowserCommand::kDelete;
-  effect.dir_index = removed->DirIndex;
-  effect.file_name = removed->FileName;
-  RemoveEntry(catalogue, static_cast<uint16_t>(position));
-  const int left = catalogue.RecordCount;
-  view.PageCount = PageCountFor(left, view.rows_per_page());
-  if (position >= left) MoveCursor(view, Action::kListLast, left);
+  effect.position = position;
+  effect.dir_index = doomed->DirIndex;
+  effect.file_name = doomed->FileName;
   return effect;
 }
 
@@ -220,7 +217,7 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
       break;
     case Action::kDelete:
       if (record == NoEntry) return effect;
-      effect = DeleteEntry(view, catalogue, position);
+      effect = DeleteEntry(catalogue, position);
       break;
     case Action::kPlay:
     case Action::kPlayKeepTags:
@@ -236,6 +233,15 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
   }
   view.SearchText.clear();
   return effect;
+}
+
+void RemoveDeletedEntry(BrowserView& view, Catalogue& catalogue, int position) {
+  RemoveEntry(catalogue, static_cast<uint16_t>(position));
+  const int left = catalogue.RecordCount;
+  view.PageCount = PageCountFor(left, view.rows_per_page());
+  // The cursor stays on the entry that moved into the removed one's place,
+  // or goes to the new last one.
+  if (position >= left) MoveCursor(view, Action::kListLast, left);
 }
 
 BrowserEffect TooSmallStep(uint16_t key) {

@@ -18,7 +18,7 @@ enum class BrowserCommand {
   kNone,    // a cursor or search key, Alt-S, Space: nothing beyond the view
   kPlay,    // play play_list (record indexes, in play order)
   kShell,   // the DOS shell
-  kDelete,  // the entry has gone; delete its file and write the data file
+  kDelete,  // put the entry's file into a trash; then RemoveDeletedEntry
   kLeave,   // Esc
 };
 
@@ -29,18 +29,27 @@ struct BrowserEffect {
   // kPlay: Alt-Enter keeps the tags (the step has dropped them otherwise).
   bool keep_tags = false;
   std::vector<uint16_t> play_list;
-  // kDelete: the removed record's directory index and file name.
+  // kDelete: the entry's list position, and its record's directory index
+  // and file name.
+  int position = 0;
   uint16_t dir_index = 0;
   std::string file_name;
 };
 
 // The list's key step: moves the cursor, edits the search text, tags,
-// switches the order, or removes the cursor's entry from the catalogue (and
-// the view's page count) and names what else the key asks for. Keys that
+// switches the order, and names what else the key asks for (Del names the
+// cursor's entry, which stays until its file has gone). Keys that
 // need an entry (Space, Enter, Alt-Enter, Del) do nothing on an empty list.
 // A resize does nothing here: the outer part lays the view out for every new
 // size it finds.
 BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key);
+
+// Del's second half, once the entry's file has gone into a trash (or was
+// gone already): removes the entry at position from the catalogue (the
+// list returns to name order and drops its tags) and from the view's page
+// count; the cursor stays on the entry that moves into its place, or goes
+// to the new last one.
+void RemoveDeletedEntry(BrowserView& view, Catalogue& catalogue, int position);
 
 // The too-small notice's key step: Esc leaves, every other key waits on.
 BrowserEffect TooSmallStep(uint16_t key);

@@ -283,7 +283,11 @@ TEST(BrowserStep, KeySequences) {
     BrowserView view = MakeBrowserView(kCols, kRows, records);
     view.move_to(c.start);
     BrowserEffect effect;
-    for (uint16_t key : c.keys) effect = BrowserStep(view, catalogue, key);
+    for (uint16_t key : c.keys) {
+      effect = BrowserStep(view, catalogue, key);
+      // As the browser does once the file has gone into a trash.
+      if (effect.command == K::kDelete) RemoveDeletedEntry(view, catalogue, effect.position);
+    }
     EXPECT_EQ(view.CurrentPage, c.page);
     EXPECT_EQ(view.CursorRow, c.row);
     EXPECT_EQ(view.SearchText, c.search);
@@ -329,16 +333,24 @@ TEST(BrowserStep, PlayListInTagOrderOrTheCursorEntry) {
   EXPECT_EQ(catalogue.TagCount, 0);
 }
 
-TEST(BrowserStep, DeleteNamesTheRemovedFile) {
+// Del names the entry; it stays, with the tags, until its file has gone.
+TEST(BrowserStep, DeleteNamesTheEntryAndRemovesItOnlyAfterwards) {
   Catalogue catalogue;
   Fill(catalogue, {{.name = "A.MOD"}, {.name = "B.MOD", .dir = 1}, {.name = "C.MOD"}});
   BrowserView view = MakeBrowserView(kCols, kRows, 3);
-  view.move_to(1);
+  BrowserStep(view, catalogue, keys::kSpace);
   const BrowserEffect effect = BrowserStep(view, catalogue, keys::kDel);
   EXPECT_EQ(effect.command, BrowserCommand::kDelete);
+  EXPECT_EQ(effect.position, 1);
   EXPECT_EQ(effect.dir_index, 1);
   EXPECT_EQ(effect.file_name, "B.MOD");
+  EXPECT_EQ(catalogue.RecordCount, 3);
+  EXPECT_EQ(NameAt(catalogue, 1), "B.MOD");
+  EXPECT_EQ(catalogue.TagCount, 1);
+  RemoveDeletedEntry(view, catalogue, effect.position);
+  EXPECT_EQ(catalogue.RecordCount, 2);
   EXPECT_EQ(NameAt(catalogue, 1), "C.MOD");
+  EXPECT_EQ(catalogue.TagCount, 0);
 }
 
 TEST(ResizeView, KeepsTheCursorOnItsEntry) {

@@ -257,19 +257,56 @@ TEST_F(BrowserTest, DelMovesTheFileToTheTrashAndWritesTheDataFile) {
   EXPECT_NE(Row(23).find("Files:    3"), std::string::npos);
 }
 
-TEST_F(BrowserTest, DelDeletesWhereTheTrashIsOnAnotherFileSystem) {
-  files.trash_result = TrashResult::kOtherFileSystem;
+TEST_F(BrowserTest, DelWithoutAHomeTrashUsesTheTopTrash) {
+  host.trash_dir.clear();
   Browse({keys::kDel});
+  EXPECT_TRUE(files.exists("/.TRASH-0/FILES/ALPHA.MOD"));
   EXPECT_FALSE(files.exists("/music/mods/ALPHA.MOD"));
   EXPECT_EQ(catalogue.RecordCount, 3);
 }
 
-TEST_F(BrowserTest, DelKeepsAFileTheTrashCouldNotTakeAndOfAFileAlreadyGone) {
-  files.trash_result = TrashResult::kFailed;
+// Where no trash takes the file (a read-only mount; no home trash and a top
+// trash that is not the user's), the file stays on the disk, its entry in
+// the list and in the data file, and the screen says why until a key.
+TEST_F(BrowserTest, DelKeepsTheFileAndItsEntryWhereNoTrashTakesIt) {
+  struct Case {
+    std::string home_trash;
+    int error;
+    std::string message;
+  } const cases[] = {
+      {.home_trash = "/home/.local/share/Trash",
+       .error = EROFS,
+       .message = "BETA.MOD stays: no trash could take it (Read-only file system)."},
+      {.home_trash = "",
+       .error = EACCES,
+       .message = "BETA.MOD stays: no trash could take it (Permission denied)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    host.trash_dir = c.home_trash;
+    files.trash_result = {TrashOutcome::kKept, c.error};
+    device.waits.clear();
+    Browse({keys::kDown, keys::kDel, keys::kEsc});  // the first Esc answers the message
+    EXPECT_EQ(PlayFile("/BETA.MOD"), "bytes");
+    EXPECT_EQ(catalogue.RecordCount, 4);
+    EXPECT_FALSE(files.exists("/data/SONAPICK.DAT"));
+    // The wait after Del shows the message on row 24.
+    ASSERT_GE(device.waits.size(), 2u);
+    EXPECT_EQ(
+        ::sonapick::testing::row_text(device.waits[1].data(), 80, 23).substr(0, c.message.size()),
+        c.message);
+    EXPECT_NE(Row(6).find("BETA     MOD"), std::string::npos);
+  }
+}
+
+// A file gone from the disk meanwhile: nothing is lost by dropping its
+// entry, and the data file follows.
+TEST_F(BrowserTest, DelOfAFileAlreadyGoneDropsItsEntry) {
   files.remove("/BETA.MOD");
-  Browse({keys::kDel, keys::kDel});
-  EXPECT_TRUE(files.exists("/music/mods/GAMMA.S3M"));  // the trash failed: not deleted
-  EXPECT_EQ(catalogue.RecordCount, 2);
+  Browse({keys::kDown, keys::kDel});
+  EXPECT_EQ(catalogue.RecordCount, 3);
+  EXPECT_TRUE(files.exists("/data/SONAPICK.DAT"));
+  EXPECT_TRUE(files.trashed.empty());
 }
 
 TEST_F(BrowserTest, DeletingEverythingLeavesAnEmptyList) {

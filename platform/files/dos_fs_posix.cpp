@@ -18,6 +18,7 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/name_index.h"
 #include "platform/files/own_files_posix.h"
+#include "platform/files/trash_posix.h"
 
 extern char** environ;
 
@@ -576,11 +577,11 @@ std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
   return file;
 }
 
-TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view home_trash) {
   impl_->forget_held();
   std::optional<std::string> host = impl_->resolve(path);
-  if (!host) return TrashResult::kFailed;
-  const TrashResult result = MoveToTrash(*host, std::string(trash_dir));
+  if (!host) return {TrashOutcome::kGone, ENOENT};
+  const TrashResult result = ThrowAway(*host, std::string(home_trash));
   impl_->forget_parent(*host);
   return result;
 }

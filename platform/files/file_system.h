@@ -71,10 +71,18 @@ enum class SearchKind {
   kOwnFile,
 };
 
-enum class TrashResult {
-  kTrashed,
-  kOtherFileSystem,  // the trash is on another file system: nothing moved
-  kFailed,           // no such file, or the trash could not take it
+// What became of a file that was to go into a trash.
+enum class TrashOutcome {
+  kTrashed,  // it is in a trash
+  kKept,     // no trash took it: it is where it was
+  kGone,     // there was no such file
+};
+
+struct TrashResult {
+  TrashOutcome outcome = TrashOutcome::kKept;
+  // kKept: why the last place tried refused it, as an errno value (EROFS on
+  // a read-only mount, EACCES, EXDEV where every trash is on another mount).
+  int error = 0;
 };
 
 class FileSystem {
@@ -101,10 +109,12 @@ class FileSystem {
   // writing: fails when anything of that name exists, a symbolic link (even
   // a dangling one) included, so that nothing is ever written through one.
   virtual std::unique_ptr<File> create_new(std::string_view path) = 0;
-  // Moves a file into a freedesktop.org trash directory (one that holds, or
-  // may be given, files/ and info/), with the .trashinfo record that lets a
-  // file manager put it back. Only within one file system.
-  virtual TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) = 0;
+  // Moves a file into a trash of the freedesktop.org layout, with the
+  // .trashinfo record that lets a file manager put it back: the user's home
+  // trash home_trash (empty: none) where it takes the file, else a trash at
+  // the top of the file's own mount. Never deletes: a file that no trash
+  // takes stays where it is.
+  virtual TrashResult move_to_trash(std::string_view path, std::string_view home_trash) = 0;
   // A directory that only this user can reach, created when missing, for
   // files the program makes for itself; nothing when there is none.
   virtual std::optional<std::string> private_directory() = 0;

@@ -1,6 +1,7 @@
 #include "platform/files/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files/dos_names.h"
@@ -100,16 +101,17 @@ std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
   return create(path);
 }
 
-TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_view trash_dir) {
+TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_view home_trash) {
   auto it = files_.find(key(path));
-  if (it == files_.end() || it->second.attributes.directory || trash_dir.empty())
-    return TrashResult::kFailed;
-  if (trash_result != TrashResult::kTrashed) return trash_result;
+  if (it == files_.end()) return {TrashOutcome::kGone, ENOENT};
+  if (it->second.attributes.directory) return {TrashOutcome::kKept, EISDIR};
+  if (trash_result.outcome != TrashOutcome::kTrashed) return trash_result;
   const std::string name = key(path).substr(key(path).find_last_of('/') + 1);
-  files_[key(std::string(trash_dir) + "/FILES/" + name)] = it->second;
+  const std::string trash = home_trash.empty() ? "/.TRASH-0" : std::string(home_trash);
+  files_[key(trash + "/FILES/" + name)] = it->second;
   files_.erase(it);
   trashed.emplace_back(path);
-  return TrashResult::kTrashed;
+  return {TrashOutcome::kTrashed, 0};
 }
 
 bool MemoryFileSystem::rename(std::string_view from, std::string_view to) {

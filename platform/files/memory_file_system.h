@@ -38,9 +38,11 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<File> create(std::string_view path) override;
   bool remove(std::string_view path) override;
   std::unique_ptr<File> create_new(std::string_view path) override;
-  // Moves the file to TRASH_DIR/FILES/NAME (and notes it in trashed); gives
-  // trash_result instead when that is set to something else than kTrashed.
-  TrashResult move_to_trash(std::string_view path, std::string_view trash_dir) override;
+  // Moves the file to HOME_TRASH/FILES/NAME, or without a home trash to the
+  // top trash /.TRASH-0/FILES/NAME, and notes it in trashed; kGone where
+  // there is no such file. Gives trash_result instead, the file left where
+  // it is, when that is set to something else than kTrashed.
+  TrashResult move_to_trash(std::string_view path, std::string_view home_trash) override;
   std::optional<std::string> private_directory() override { return private_dir; }
   // Every directory but those in foreign_directories.
   bool is_users_own_directory(std::string_view dir) override {
@@ -64,7 +66,7 @@ class MemoryFileSystem : public FileSystem {
   int reads = 0;
   // When set, create() and create_new() fail.
   bool fail_create = false;
-  TrashResult trash_result = TrashResult::kTrashed;
+  TrashResult trash_result = {TrashOutcome::kTrashed, 0};
   std::vector<std::string> trashed;  // the paths moved to a trash
   std::optional<std::string> private_dir = std::string("/PRIVATE");
   std::set<std::string> foreign_directories;  // upper-cased paths

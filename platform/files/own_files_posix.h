@@ -1,6 +1,6 @@
-// Places the program keeps files in on a POSIX host: the user's trash, a
-// private directory of the user's own, and the test of a directory that may
-// hold a file the program runs.
+// Places the program keeps files in on a POSIX host: a private directory of
+// the user's own, and the test of a directory that may hold a file that the
+// program runs. The trash is platform/files/trash_posix.h.
 #pragma once
 
 #include <optional>
@@ -9,19 +9,6 @@
 #include "platform/files/file_system.h"
 
 namespace sonapick {
-
-// Moves the file at host_path (a link is moved as the link) into trash_dir,
-// a trash directory of the freedesktop.org layout: trash_dir/files/NAME and
-// trash_dir/info/NAME.trashinfo with the original absolute path and the
-// time of deletion. NAME is the file's own name, or that name with ".2",
-// ".3", ... when the trash already holds one. The directories are created
-// (mode 0700) when missing. Nothing is moved across file systems.
-TrashResult MoveToTrash(const std::string& host_path, const std::string& trash_dir);
-
-// The .trashinfo text for a file: "Path" percent-encoded as the layout asks
-// (every byte but unreserved characters and "/"), DeletionDate as local
-// time YYYY-MM-DDThh:mm:ss.
-std::string TrashInfoText(const std::string& absolute_path, const std::string& deletion_date);
 
 // $XDG_RUNTIME_DIR/sonapick when XDG_RUNTIME_DIR names a directory of this
 // user's, else sonapick-UID in $TMPDIR or /tmp; created with mode 0700 and

@@ -36,47 +36,6 @@ class OwnFiles : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(OwnFiles, TrashTakesTheFileWithItsInfoAndNumbersTwins) {
-  const fs::path music = dir / "my music";
-  fs::create_directories(music);
-  const fs::path trash = dir / "share" / "Trash";
-  Write(music / "Song ä.mod", "one");
-  ASSERT_EQ(MoveToTrash((music / "Song ä.mod").string(), trash.string()), TrashResult::kTrashed);
-  EXPECT_FALSE(fs::exists(music / "Song ä.mod"));
-  EXPECT_EQ(Read(trash / "files" / "Song ä.mod"), "one");
-  const std::string info = Read(trash / "info" / "Song ä.mod.trashinfo");
-  const std::string real = fs::canonical(music).string();
-  EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
-  EXPECT_NE(info.find("/my%20music/Song%20%C3%A4.mod\nDeletionDate="), std::string::npos) << info;
-  EXPECT_NE(info.find(real.substr(0, 5)), std::string::npos);
-
-  Write(music / "Song ä.mod", "two");
-  ASSERT_EQ(MoveToTrash((music / "Song ä.mod").string(), trash.string()), TrashResult::kTrashed);
-  EXPECT_EQ(Read(trash / "files" / "Song ä.mod.2"), "two");
-  EXPECT_TRUE(fs::exists(trash / "info" / "Song ä.mod.2.trashinfo"));
-}
-
-TEST_F(OwnFiles, TrashRefusesWhatIsNotThere) {
-  EXPECT_EQ(MoveToTrash((dir / "missing.mod").string(), (dir / "Trash").string()),
-            TrashResult::kFailed);
-  EXPECT_EQ(MoveToTrash(dir.string(), (dir / "Trash").string()), TrashResult::kFailed);
-  EXPECT_FALSE(fs::exists(dir / "Trash" / "info"));
-}
-
-TEST_F(OwnFiles, TrashOnAnotherFileSystemMovesNothing) {
-  struct stat here;
-  struct stat shm;
-  if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
-    GTEST_SKIP() << "no second file system (/dev/shm) to try";
-  Write(dir / "a.mod", "x");
-  char pattern[] = "/dev/shm/sonapick-trash-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  EXPECT_EQ(MoveToTrash((dir / "a.mod").string(), std::string(pattern) + "/Trash"),
-            TrashResult::kOtherFileSystem);
-  EXPECT_TRUE(fs::exists(dir / "a.mod"));
-  fs::remove_all(pattern);
-}
-
 TEST_F(OwnFiles, CreateNewNeverWritesThroughALink) {
   PosixFileSystem files;
   const fs::path target = dir / "target";
