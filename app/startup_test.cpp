@@ -143,6 +143,7 @@ TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
     std::vector<std::string> files;
     std::string chosen;
     std::vector<std::string> tried;
+    std::string program = "/opt/Sound/sonapick";
   } cases[] = {
       {{{"HOME", "/home/u"}},
        {"/home/u/.config/sonapick/sonapick.cfg"},
@@ -163,46 +164,30 @@ TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
        "/opt/Sound/SONAPICK.CFG",
        {"/opt/Sound/sonapick.CFG", "/home/u/.config/sonapick/sonapick.cfg"}},
       {{}, {}, "/opt/Sound/SONAPICK.CFG", {"/opt/Sound/sonapick.CFG"}},
+      // A program not named sonapick: its own name's file, then
+      // SONAPICK.CFG beside it, and only then the configuration home.
+      {{{"XDG_CONFIG_HOME", "/xdg"}},
+       {"/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"},
+       "/opt/Sound/SONAPICK.CFG",
+       {},
+       "/opt/Sound/melody"},
+      {{{"XDG_CONFIG_HOME", "/xdg"}},
+       {},
+       "/opt/Sound/SONAPICK.CFG",
+       {"/opt/Sound/melody.CFG", "/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"},
+       "/opt/Sound/melody"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.chosen);
     MemoryFileSystem fs;
     for (const std::string& file : test.files) fs.add_file(file, "Player x\n");
     env_.variables = test.variables;
+    env_.program = test.program;
     const HostState host = RecordHostState(fs, env_);
     const ConfigFileChoice choice =
         ChooseExistingConfigFile(host.ProgramConfigFile, host.program, fs, env_);
     EXPECT_EQ(choice.tried, test.tried);
     EXPECT_EQ(choice.ConfigFileName, test.chosen);
-  }
-}
-
-// A program not named sonapick: its own name's file, then SONAPICK.CFG
-// beside it, and only then the configuration home.
-TEST_F(StartupTest, ARenamedProgramTriesSonapickCfgBeforeTheConfigurationHome) {
-  env_.program = "/opt/Sound/melody";
-  env_.variables = {{"XDG_CONFIG_HOME", "/xdg"}};
-  struct Case {
-    std::vector<std::string> files;
-    std::string chosen;
-    std::vector<std::string> tried = {};
-  } const cases[] = {
-      {.files = {"/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"},
-       .chosen = "/opt/Sound/SONAPICK.CFG"},
-      {.files = {"/xdg/sonapick/sonapick.cfg"}, .chosen = "/xdg/sonapick/sonapick.cfg"},
-      {.files = {},
-       .chosen = "/opt/Sound/SONAPICK.CFG",
-       .tried = {"/opt/Sound/melody.CFG", "/opt/Sound/SONAPICK.CFG", "/xdg/sonapick/sonapick.cfg"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chosen);
-    MemoryFileSystem fs;
-    for (const std::string& file : c.files) fs.add_file(file, "Player x\n");
-    const HostState host = RecordHostState(fs, env_);
-    const ConfigFileChoice choice =
-        ChooseExistingConfigFile(host.ProgramConfigFile, host.program, fs, env_);
-    EXPECT_EQ(choice.tried, c.tried);
-    EXPECT_EQ(choice.ConfigFileName, c.chosen);
   }
 }
 
