@@ -19,11 +19,6 @@ std::string PlayerDirectory(const std::string& Player) {
   return dir;
 }
 
-void PrepareLauncher(Launcher& launcher, const Configuration& config) {
-  launcher.SetResidentSize(0);
-  launcher.Init(config.SwapDir, 0xFF);
-}
-
 PlayerSettings MakePlayerSettings(const Configuration& config, const HostState& host,
                                   Environment& env) {
   PlayerSettings settings;
@@ -33,7 +28,6 @@ PlayerSettings MakePlayerSettings(const Configuration& config, const HostState& 
   settings.SpawnDir = config.SpawnDir;
   settings.PlayerDir = PlayerDirectory(config.Player);
   settings.StartupDir = host.StartupDir;
-  settings.SwapDir = config.SwapDir;
   settings.VMode = config.VMode;
   settings.ShellVMode = config.ShellVMode;
   settings.DOSVMode = config.DOSVMode;

@@ -1,5 +1,5 @@
-// What the browser starts with, once the catalogue is ready: its video mode,
-// the settings it plays and shells out with, and the launcher.
+// What the browser starts with, once the catalogue is ready: its video mode
+// and the settings it plays and shells out with.
 #pragma once
 
 #include <string>
@@ -7,7 +7,6 @@
 #include "app/configuration.h"
 #include "app/startup.h"
 #include "console/screen.h"
-#include "launch/launcher.h"
 #include "launch/player_settings.h"
 #include "platform/files/file_system.h"
 
@@ -21,9 +20,6 @@ void EnterBrowserVideoMode(Screen& screen, const Configuration& config);
 // directory. The command keeps its letter case: on a case-sensitive host an
 // upper-cased command line would run something else.
 std::string PlayerDirectory(const std::string& Player);
-
-// The launcher, which keeps nothing resident and may swap anywhere.
-void PrepareLauncher(Launcher& launcher, const Configuration& config);
 
 // The settings the browser plays and shells out with, from the configuration
 // and the host. The shell is COMSPEC, else SHELL, else /bin/sh.

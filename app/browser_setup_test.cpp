@@ -14,12 +14,7 @@
 namespace sonapick {
 namespace {
 
-class NullRunner : public ProcessRunner {
- public:
-  int run(const std::string&, const std::vector<std::string>&) override { return 0; }
-};
-
-TEST(BrowserSetup, VideoModeAndLauncher) {
+TEST(BrowserSetup, VideoMode) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
   Configuration config;
@@ -27,19 +22,10 @@ TEST(BrowserSetup, VideoModeAndLauncher) {
   EXPECT_TRUE(device.modes.empty()) << "no mode set, none entered";
 
   config.VMode = 0x0155;  // only the low byte counts: 132x25
-  config.SwapDir = "/var/swap";
   EnterBrowserVideoMode(console.screen(), config);
   ASSERT_FALSE(device.modes.empty());
   EXPECT_EQ(device.modes.back(), 0x55);
   EXPECT_EQ(console.info().cols, 132);
-
-  NullRunner runner;
-  Launcher launcher(&runner);
-  launcher.SetResidentSize(100);  // so that the reset to 0 shows
-  PrepareLauncher(launcher, config);
-  EXPECT_EQ(launcher.resident_size(), 0);
-  EXPECT_EQ(launcher.swap_directory(), "/var/swap");
-  EXPECT_EQ(launcher.swap_types(), 0xFF) << "every swap type allowed";
 }
 
 TEST(BrowserSetup, PlayerDirectory) {

@@ -9,7 +9,6 @@
 #include "browser/browser.h"
 #include "catalogue/catalogue.h"
 #include "console/control_codes.h"
-#include "launch/launcher.h"
 #include "launch/player_settings.h"
 
 namespace sonapick {
@@ -29,8 +28,6 @@ int RunProgram(int argc, char** argv, Console& console, Host& host) {
                                                 startup.switches, *catalogue, *host.files);
   if (ready.end) return *ready.end;
   EnterBrowserVideoMode(console.screen(), startup.config);
-  Launcher launcher(host.processes, host.environment);
-  PrepareLauncher(launcher, startup.config);
 
   // Without a terminal to take (output to a pipe or a file) the program ends
   // with the catalogue ready.
@@ -41,7 +38,7 @@ int RunProgram(int argc, char** argv, Console& console, Host& host) {
   browser.console = &console;
   browser.full_screen = host.full_screen;
   browser.files = host.files;
-  browser.launcher = &launcher;
+  browser.processes = host.processes;
   browser.errors = host.errors;
   browser.trash_dir = TrashDirectory(*host.environment);
   return RunBrowser(browser, ready.prepared, settings);

@@ -118,7 +118,6 @@ struct Browsed {
     host.console = &console;
     host.full_screen = &screen;
     host.files = &files;
-    host.launcher = &launcher;
     host.errors = &errors;
     RunBrowser(host, prepared, settings);
   }
@@ -126,7 +125,6 @@ struct Browsed {
   Catalogue catalogue;
   MemoryFileSystem files;
   MemoryErrorOutput errors;
-  Launcher launcher{nullptr};
   PlayerSettings settings;
   PreparedCatalogue prepared{catalogue};
 };

@@ -23,7 +23,7 @@
 #include "browser/test_browser.h"
 #include "console/console.h"
 #include "console/cp437.h"
-#include "launch/launcher.h"
+#include "launch/player_settings.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/memory_error_output.h"
 #include "platform/terminal/terminal.h"
@@ -209,7 +209,6 @@ void BM_ListScreenStartAndResize(benchmark::State& state) {
   testing::Fill(catalogue, testing::Songs(MaxRecords));
   MemoryFileSystem files;
   MemoryErrorOutput errors;
-  Launcher launcher(nullptr);
   PlayerSettings settings;
   PreparedCatalogue prepared(catalogue);
   prepared.Dirs = {"/home/user/music/mods"};
@@ -230,7 +229,6 @@ void BM_ListScreenStartAndResize(benchmark::State& state) {
     host.console = &console;
     host.full_screen = &screen;
     host.files = &files;
-    host.launcher = &launcher;
     host.errors = &errors;
     RunBrowser(host, prepared, settings);
     if (screen.waits.size() != 3) {

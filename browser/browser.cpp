@@ -1,6 +1,5 @@
 #include "browser/browser.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,11 +54,13 @@ class Browser {
   void Shell();
   void Delete(const BrowserEffect& effect);
   void Leave();
-  int RunChild(const std::string& program, const std::vector<std::string>& args,
-               uint16_t video_mode, bool change_directory);
+  ChildResult RunChild(const ChildCommand& command, uint16_t video_mode, bool change_directory);
   void ReinitScreen();
   // A one-line message on row rows - 1, shown over the list until a key.
   void Tell(const std::string& text) { view_.message = text; }
+  // As Tell, but the error stream gets the message (and line_end) when it is
+  // not the terminal: then nobody waits for a key.
+  void Report(const std::string& text, std::string_view line_end = "");
 
   // The program path of a file in a directory of the list.
   std::string FilePath(uint16_t dir_index, std::string_view name) const;
@@ -191,15 +192,17 @@ void Browser::Play(const BrowserEffect& effect) {
   }
   if (std::optional<WrittenPlayFile> play_file = WritePlayFile(PlayFileText(lines))) {
     console_.cputs(ATTR_87 CC_FF);
-    RunChild("/bin/sh", {"sh", "-c", RunPlayFileScript, "sh", play_file->path},
-             settings_.ShellVMode, true);
+    const ChildResult result =
+        RunChild(PlayFileCommand(lines, play_file->file->descriptor(), play_file->path),
+                 settings_.ShellVMode, true);
+    if (std::optional<std::string> failure = PlayerFailure(result, lines)) Report(*failure, "\n");
   } else {
     Tell("No place to write the play file SNPKPLAY.BAT: nothing was played.");
   }
 }
 
 void Browser::Shell() {
-  RunChild(settings_.Shell, {settings_.Shell}, settings_.DOSVMode, false);
+  RunChild({.program = settings_.Shell, .args = {settings_.Shell}}, settings_.DOSVMode, false);
 }
 
 void Browser::Delete(const BrowserEffect& effect) {
@@ -233,29 +236,33 @@ void Browser::Leave() {
   host_.full_screen->leave_full_screen();
 }
 
-int Browser::RunChild(const std::string& program, const std::vector<std::string>& args,
-                      uint16_t video_mode, bool change_directory) {
+ChildResult Browser::RunChild(const ChildCommand& command, uint16_t video_mode,
+                              bool change_directory) {
   if (video_mode != VideoModeNotSet) screen_.setvideomode(static_cast<uint8_t>(video_mode & 0xFF));
   const bool change = change_directory && settings_.SpawnDir && !settings_.PlayerDir.empty();
   if (change) files_.change_directory(settings_.PlayerDir);
-  const int result = host_.launcher->Run(settings_.SwapDir, program, args);
-  const int error = errno;
+  const ChildResult result = host_.processes->run(command);
   // Keys pressed while the child ran are not meant for the list.
   while (screen_.pollkey() != 0) {
   }
   if (change) files_.change_directory(settings_.StartupDir);
   ReinitScreen();
-  if (result == -1) {
+  if (!result.started()) {
+    // A child that never ran is told as the result -1, a 16-bit value.
     char text[160];
-    std::snprintf(text, sizeof text, "Spawn Error: 0x%04hX - %s",
-                  static_cast<unsigned short>(result), std::strerror(error));
-    if (host_.errors->is_terminal()) {
-      Tell(text);
-    } else {
-      host_.errors->write(text);
-    }
+    std::snprintf(text, sizeof text, "Spawn Error: 0x%04hX - %s", static_cast<unsigned short>(-1),
+                  std::strerror(result.error));
+    Report(text);
   }
   return result;
+}
+
+void Browser::Report(const std::string& text, std::string_view line_end) {
+  if (host_.errors->is_terminal()) {
+    Tell(text);
+  } else {
+    host_.errors->write(text + std::string(line_end));
+  }
 }
 
 void Browser::ReinitScreen() {

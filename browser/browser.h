@@ -7,11 +7,11 @@
 
 #include "catalogue/prepared_catalogue.h"
 #include "console/console.h"
-#include "launch/launcher.h"
 #include "launch/player_settings.h"
 #include "platform/files/file_system.h"
 #include "platform/terminal/error_output.h"
 #include "platform/terminal/full_screen.h"
+#include "platform/terminal/process.h"
 
 namespace sonapick {
 
@@ -20,7 +20,8 @@ struct BrowserHost {
   Console* console = nullptr;
   FullScreen* full_screen = nullptr;
   FileSystem* files = nullptr;
-  Launcher* launcher = nullptr;
+  // Runs the players and the shell.
+  ProcessRunner* processes = nullptr;
   ErrorOutput* errors = nullptr;
   // A freedesktop.org trash directory ($XDG_DATA_HOME/Trash); deleted files
   // go there when it is on their file system. Empty: files are deleted.

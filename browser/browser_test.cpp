@@ -25,21 +25,21 @@ using testing::Fill;
 class RecordingRunner : public ProcessRunner {
  public:
   struct Run {
-    std::string program;
-    std::vector<std::string> args;
+    ChildCommand command;
     std::string directory;  // the current directory while it ran
+    std::string script;     // what the child read from its script descriptor
   };
-  int run(const std::string& program, const std::vector<std::string>& args) override {
-    runs.push_back({program, args, files->current_directory()});
+  ChildResult run(const ChildCommand& command) override {
+    const MemoryFileSystem::Bytes script = files->descriptor_contents(command.script_descriptor);
+    runs.push_back(
+        {command, files->current_directory(), std::string(script.begin(), script.end())});
     if (during) during();
-    errno = error;
     return result;
   }
   MemoryFileSystem* files = nullptr;
   std::vector<Run> runs;
   std::function<void()> during;
-  int result = 0;
-  int error = 0;
+  ChildResult result;
 };
 
 // Keeps the screen as it was shown at every key wait, and how many times it
@@ -67,7 +67,7 @@ class WatchedDevice : public MemoryScreenDevice {
 
 class BrowserTest : public ::testing::Test {
  protected:
-  BrowserTest() : device(80, 25), console(&device), prepared(catalogue), launcher(&runner) {
+  BrowserTest() : device(80, 25), console(&device), prepared(catalogue) {
     runner.files = &files;
     prepared.Dirs = {"/music/mods", ""};
     prepared.DataFilePath = "/data/SONAPICK.DAT";
@@ -87,7 +87,7 @@ class BrowserTest : public ::testing::Test {
     host.console = &console;
     host.full_screen = &device;
     host.files = &files;
-    host.launcher = &launcher;
+    host.processes = &runner;
     host.errors = &errors;
     host.trash_dir = "/home/.local/share/Trash";
   }
@@ -111,7 +111,6 @@ class BrowserTest : public ::testing::Test {
   PreparedCatalogue prepared;
   MemoryFileSystem files;
   RecordingRunner runner;
-  Launcher launcher;
   MemoryErrorOutput errors;
   PlayerSettings settings;
   BrowserHost host;
@@ -133,17 +132,21 @@ TEST_F(BrowserTest, EnterPlaysTheTaggedFilesThroughThePlayFile) {
   Browse({keys::kSpace, keys::kSpace, keys::kSpace, keys::kEnter});
   ASSERT_EQ(runner.runs.size(), 1u);
   const RecordingRunner::Run& run = runner.runs[0];
-  EXPECT_EQ(run.program, "/bin/sh");
-  EXPECT_EQ(run.args, (std::vector<std::string>{"sh", "-c", RunPlayFileScript, "sh",
-                                                "/PLAYERS/SNPKPLAY.BAT"}));
+  EXPECT_EQ(run.command.program, "/bin/sh");
+  // The play file named as the shell's $0; each player line one line long.
+  EXPECT_EQ(run.command.args, (std::vector<std::string>{"sh", "-c", RunPlayFileScript,
+                                                        "/PLAYERS/SNPKPLAY.BAT", "0", "0", "0"}));
+  EXPECT_TRUE(run.command.report);
   // Tag order; the S3M player with its own (empty) options; the root
-  // directory as "/".
-  EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"),
-            "@echo off\n"
-            "/players/mp -q '/MUSIC/MODS/ALPHA.MOD'\n"
-            "/players/mp -q '/BETA.MOD'\n"
-            "s3mplay  '/MUSIC/MODS/GAMMA.S3M'\n"
-            "exit\n");
+  // directory as "/". The shell reads the file that was written, held open.
+  const std::string text =
+      "@echo off\n"
+      "/players/mp -q '/MUSIC/MODS/ALPHA.MOD'\n"
+      "/players/mp -q '/BETA.MOD'\n"
+      "s3mplay  '/MUSIC/MODS/GAMMA.S3M'\n"
+      "exit\n";
+  EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"), text);
+  EXPECT_EQ(run.script, text);
   EXPECT_EQ(catalogue.TagCount, 0);
   // Drawn anew afterwards.
   EXPECT_NE(Row(3).find("Tag    FileName"), std::string::npos);
@@ -162,14 +165,17 @@ TEST_F(BrowserTest, AltEnterKeepsTheTagsAndSpawnDirRunsInThePlayersDirectory) {
 }
 
 TEST_F(BrowserTest, KeysTypedDuringThePlayAreDiscarded) {
+  // Each of these would act on the list: tag, play again, delete, shell.
   runner.during = [this] {
-    device.keys.push_back(keys::kDown);
-    device.keys.push_back('x');
+    for (uint16_t key : {keys::kSpace, keys::kEnter, keys::kDel, keys::kF10})
+      device.keys.push_back(key);
   };
   Browse({keys::kEnter});
   // The Esc queued after Enter went with the others; the wait gave Esc.
   EXPECT_EQ(runner.runs.size(), 1u);
-  EXPECT_TRUE(device.keys.empty());
+  EXPECT_EQ(catalogue.TagCount, 0);
+  EXPECT_EQ(catalogue.RecordCount, 4);
+  EXPECT_TRUE(files.trashed.empty());
 }
 
 // The play file goes beside the player only where that directory is the
@@ -196,8 +202,8 @@ TEST_F(BrowserTest, ThePlayFileGoesToThePrivateDirectoryWhereThePlayersWillNotDo
     runner.runs.clear();
     Browse({keys::kEnter});
     ASSERT_EQ(runner.runs.size(), 1u);
-    EXPECT_EQ(runner.runs[0].args.back(), "/PRIVATE/SNPKPLAY.BAT");
-    EXPECT_NE(PlayFile("/PRIVATE/SNPKPLAY.BAT").find("'/MUSIC/MODS/ALPHA.MOD'"), std::string::npos);
+    EXPECT_EQ(runner.runs[0].command.args[3], "/PRIVATE/SNPKPLAY.BAT");
+    EXPECT_NE(runner.runs[0].script.find("'/MUSIC/MODS/ALPHA.MOD'"), std::string::npos);
     EXPECT_EQ(files.exists("/players/SNPKPLAY.BAT"), c.taken);
   }
 }
@@ -206,8 +212,8 @@ TEST_F(BrowserTest, EveryPlayWritesThePlayFileAnewInTheSamePlace) {
   device.typed_later = {keys::kDown, keys::kEnter};
   Browse({keys::kEnter});
   ASSERT_EQ(runner.runs.size(), 2u);
-  EXPECT_EQ(runner.runs[0].args.back(), "/PLAYERS/SNPKPLAY.BAT");
-  EXPECT_EQ(runner.runs[1].args.back(), "/PLAYERS/SNPKPLAY.BAT");
+  EXPECT_EQ(runner.runs[0].command.args[3], "/PLAYERS/SNPKPLAY.BAT");
+  EXPECT_EQ(runner.runs[1].command.args[3], "/PLAYERS/SNPKPLAY.BAT");
   EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"), "@echo off\n/players/mp -q '/BETA.MOD'\nexit\n");
   EXPECT_FALSE(files.exists("/PRIVATE/SNPKPLAY.BAT"));
 }
@@ -220,13 +226,13 @@ TEST_F(BrowserTest, NoPlaceForThePlayFileIsToldAndDropsTheTags) {
 }
 
 TEST_F(BrowserTest, SpawnErrorOnTheTerminalIsShownAndWaitsForAKey) {
-  runner.result = -1;
-  runner.error = ENOENT;
+  runner.result = {.error = ENOENT};
   errors.terminal = true;
   Browse({keys::kF10});
   ASSERT_EQ(runner.runs.size(), 1u);
-  EXPECT_EQ(runner.runs[0].program, "/bin/bash");
-  EXPECT_EQ(runner.runs[0].args, std::vector<std::string>{"/bin/bash"});
+  EXPECT_EQ(runner.runs[0].command.program, "/bin/bash");
+  EXPECT_EQ(runner.runs[0].command.args, std::vector<std::string>{"/bin/bash"});
+  EXPECT_EQ(runner.runs[0].command.script_descriptor, -1);
   EXPECT_TRUE(errors.written.empty());
   // A key wait with the message on row 24, then the list again.
   ASSERT_GE(device.waits.size(), 3u);
@@ -237,10 +243,50 @@ TEST_F(BrowserTest, SpawnErrorOnTheTerminalIsShownAndWaitsForAKey) {
 }
 
 TEST_F(BrowserTest, SpawnErrorElsewhereGoesToTheErrorStream) {
-  runner.result = -1;
-  runner.error = ENOENT;
+  runner.result = {.error = ENOENT};
   Browse({keys::kF10});
   EXPECT_EQ(errors.written, "Spawn Error: 0xFFFF - No such file or directory");
+}
+
+// A player that the play file's shell could not run is told the way a
+// Spawn Error is; other ends of a child are not.
+TEST_F(BrowserTest, APlayerThatCannotRunIsTold) {
+  const struct {
+    uint16_t key;
+    ChildResult result;
+    bool terminal;
+    const char* told;
+  } cases[] = {
+      {keys::kEnter,
+       {.exit_code = 127, .report = "1 127\n"},
+       true,
+       "Player not found (exit code 127): /players/mp"},
+      {keys::kEnter,
+       {.exit_code = 126, .report = "1 126\n"},
+       false,
+       "Player not executable (exit code 126): /players/mp\n"},
+      {keys::kEnter, {.exit_code = 1}, true, ""},
+      // The shell's own exit code says nothing about a player.
+      {keys::kF10, {.exit_code = 127}, true, ""},
+  };
+  for (const auto& c : cases) {
+    runner.result = c.result;
+    errors.terminal = c.terminal;
+    errors.written.clear();
+    device.waits.clear();
+    Browse({c.key});
+    std::string shown;
+    // Each key wait: the list's, then the message's, if any.
+    for (const std::vector<Cell>& wait : device.waits) {
+      const std::string row = ::sonapick::testing::row_text(wait.data(), 80, 23);
+      if (row.find("Player") != std::string::npos)
+        shown = row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(c.terminal ? shown : errors.written, c.told) << c.told;
+    if (!c.terminal) {
+      EXPECT_EQ(shown, "");
+    }
+  }
 }
 
 TEST_F(BrowserTest, DelMovesTheFileToTheTrashAndWritesTheDataFile) {
@@ -356,8 +402,7 @@ TEST_F(BrowserTest, AResizeWhileTheListIsUpLaysItOutAnewOnTheSameEntry) {
 }
 
 TEST_F(BrowserTest, AMessageDoesNotTakeAResize) {
-  runner.result = -1;
-  runner.error = ENOENT;
+  runner.result = {.error = ENOENT};
   errors.terminal = true;
   // The second wait is the message's.
   device.at_wait = [this](int wait) {

@@ -1,5 +1,6 @@
 #include "browser/play_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -39,68 +40,168 @@ std::string ReadAll(const std::filesystem::path& path) {
   return s.str();
 }
 
-// The play file run by the real /bin/sh: every hostile name reaches the
-// player as exactly one unchanged argument, nothing else runs, and the
-// "@echo off" line says nothing.
-TEST(PlayFileRun, HostileNamesReachThePlayerUnchanged) {
-  char pattern[] = "/tmp/sonapick-play-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::filesystem::path player = dir / "rec";
-  const std::filesystem::path out = dir / "args";
-  {
-    std::ofstream script(player);
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" << out.string()
-           << "'\n";
-  }
-  ::chmod(player.c_str(), 0755);
+TEST(PlayFileCommand, CountsTheLinesOfEachPlayerLine) {
+  const ChildCommand command =
+      PlayFileCommand({{"mp", "", "/m/A.MOD"}, {"mp", "-q", "/m/new\nline\n.MOD"}}, 7, "/p/PLAY");
+  EXPECT_EQ(command.program, "/bin/sh");
+  EXPECT_EQ(command.args,
+            (std::vector<std::string>{"sh", "-c", RunPlayFileScript, "/p/PLAY", "0", "2"}));
+  EXPECT_EQ(command.script_descriptor, 7);
+  EXPECT_TRUE(command.report);
+}
 
-  const std::vector<std::string> names = {
-      "$(touch x).mod", "a'b.mod",       "semi;colon.mod", "-rf.mod",   "new\nline.mod",
-      "esc\x1B[2J.mod", "`touch y`.mod", "sp ace.mod",     "star*.mod", "back\\slash.mod",
-      "\"dq\".mod",     "tab\there.mod", "amp&.mod"};
+TEST(PlayerFailure, NamesThePlayerThatTheShellCouldNotRun) {
+  const std::vector<PlayLine> lines = {{"mp", "-q", "/m/A.MOD"}, {"/opt/s3m", "", "/m/B.S3M"}};
+  const struct {
+    ChildResult result;
+    const char* told;  // nullptr: nothing to tell
+  } cases[] = {
+      {{.exit_code = 127, .report = "2 127\n"}, "Player not found (exit code 127): /opt/s3m"},
+      {{.exit_code = 126, .report = "1 126\n"}, "Player not executable (exit code 126): mp"},
+      // No line, or one that does not fit: a player's own exit code.
+      {{.exit_code = 127}, nullptr},
+      {{.exit_code = 127, .report = "3 127\n"}, nullptr},
+      {{.exit_code = 126, .report = "1 127\n"}, nullptr},
+      {{.exit_code = 0}, nullptr},
+      {{.exit_code = 1, .report = "1 127\n"}, nullptr},
+      {{.signal = 2}, nullptr},
+      {{.error = 2}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> told = PlayerFailure(c.result, lines);
+    if (c.told == nullptr) {
+      EXPECT_FALSE(told.has_value()) << *told;
+    } else {
+      EXPECT_EQ(told.value_or("(nothing)"), c.told);
+    }
+  }
+}
+
+// Runs a play file of these lines with the real /bin/sh, the way the
+// browser does (from an open descriptor), with the shell's error output
+// going to errors and no PATH: the play file needs nothing but the shell.
+class PlayFileRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sonapick-play-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  ChildResult Run(const std::vector<PlayLine>& lines, const std::string& extra = "") {
+    const std::filesystem::path path = dir / PlayFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string text = PlayFileText(lines) + extra;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ChildCommand command = PlayFileCommand(lines, fd, path.string());
+    command.args[2] =
+        "PATH=/nonexistent\nexec 2>'" + (dir / "stderr").string() + "'\n" + command.args[2];
+    PosixProcessRunner runner;
+    const ChildResult result = runner.run(command);
+    ::close(fd);
+    return result;
+  }
+  std::string Errors() const { return ReadAll(dir / "stderr"); }
+  std::filesystem::path Write(const std::string& name, const std::string& text) const {
+    const std::filesystem::path path = dir / name;
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+
+  std::filesystem::path dir;
+};
+
+// Every hostile name reaches the player as exactly one unchanged argument,
+// nothing else runs, and the "@echo off" line says nothing.
+TEST_F(PlayFileRun, HostileNamesReachThePlayerUnchanged) {
+  const std::filesystem::path out = dir / "args";
+  const std::filesystem::path player =
+      Write("rec", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" +
+                       out.string() + "'\n");
+  const std::vector<std::string> names = {"$(touch x).mod", "a'b.mod",
+                                          "semi;colon.mod", "-rf.mod",
+                                          "new\nline.mod",  "esc\x1B[2J.mod",
+                                          "`touch y`.mod",  "sp ace.mod",
+                                          "star*.mod",      "back\\slash.mod",
+                                          "\"dq\".mod",     "tab\there.mod",
+                                          "amp&.mod",       "two\n\nnewlines\n.mod"};
   std::vector<PlayLine> lines;
   std::string want;
   for (const std::string& name : names) {
     lines.push_back({player.string(), "-o  -v", (dir / name).string()});
     want += std::string("-o") + '\0' + "-v" + '\0' + (dir / name).string() + '\0';
   }
-  const std::filesystem::path play_file = dir / PlayFileName;
-  {
-    std::ofstream file(play_file, std::ios::binary);
-    file << PlayFileText(lines);
-  }
-  const std::filesystem::path errors = dir / "stderr";
-  PosixProcessRunner runner;
-  const int result = runner.run(
-      "/bin/sh", {"sh", "-c",
-                  // No PATH: the play file needs nothing but the shell.
-                  "PATH=/nonexistent\nexec 2>'" + errors.string() + "'\n" + RunPlayFileScript, "sh",
-                  play_file.string()});
-  EXPECT_EQ(result, 0);
+  const ChildResult result = Run(lines);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.report, "");
   EXPECT_EQ(ReadAll(out), want);
-  EXPECT_EQ(ReadAll(errors), "");
+  EXPECT_EQ(Errors(), "");
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
   EXPECT_FALSE(std::filesystem::exists(dir / "y"));
   EXPECT_FALSE(std::filesystem::exists("x"));
-  std::filesystem::remove_all(dir);
 }
 
-TEST(PlayFileRun, ExitEndsThePlayAndAFailingPlayerDoesNotStopIt) {
-  char pattern[] = "/tmp/sonapick-play-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  const std::filesystem::path play_file = dir / PlayFileName;
-  {
-    std::ofstream file(play_file, std::ios::binary);
-    file << PlayFileText({{"false", "", "a"}, {"touch", "", (dir / "second").string()}})
-         << "touch '" << (dir / "after-exit").string() << "'\n";
-  }
-  PosixProcessRunner runner;
-  runner.run("/bin/sh", {"sh", "-c", RunPlayFileScript, "sh", play_file.string()});
+TEST_F(PlayFileRun, ExitEndsThePlayAndAFailingPlayerDoesNotStopIt) {
+  const ChildResult result =
+      Run({{"false", "", "a"},
+           {Write("touch", "#!/bin/sh\n: >\"$1\"\n").string(), "", (dir / "second").string()}},
+          "touch '" + (dir / "after-exit").string() + "'\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "second"));
   EXPECT_FALSE(std::filesystem::exists(dir / "after-exit"));
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// "exit" ends with the last player's code, as it did when the whole file
+// ran at once.
+TEST_F(PlayFileRun, EndsWithTheLastPlayersExitCode) {
+  EXPECT_EQ(Run({{Write("three", "#!/bin/sh\nexit 3\n").string(), "", "a"}}).exit_code, 3);
+}
+
+// A player that the shell cannot run stops the play list at its line, which
+// is reported with the shell's code; the shell's own message goes to the
+// error output as usual.
+TEST_F(PlayFileRun, APlayerThatCannotRunStopsThePlayList) {
+  const std::string touch = Write("touch", "#!/bin/sh\n: >\"$1\"\n").string();
+  std::filesystem::create_directory(dir / "a-directory");
+  const std::string plain = Write("plain", "#!/bin/sh\n").string();
+  ::chmod(plain.c_str(), 0644);
+  const struct {
+    std::string player;
+    int code;
+  } cases[] = {
+      {(dir / "openmpt1234").string(), 127},
+      {"openmpt1234", 127},
+      {(dir / "a-directory").string(), 126},
+      {plain, 126},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / PlayFileName);
+    std::filesystem::remove(dir / "first");
+    std::filesystem::remove(dir / "third");
+    const ChildResult result = Run({{touch, "", (dir / "first").string()},
+                                    {c.player, "-q", "/m/new\nline.mod"},
+                                    {touch, "", (dir / "third").string()}});
+    EXPECT_EQ(result.exit_code, c.code) << c.player;
+    EXPECT_EQ(result.report, "2 " + std::to_string(c.code) + "\n") << c.player;
+    EXPECT_TRUE(std::filesystem::exists(dir / "first")) << c.player;
+    EXPECT_FALSE(std::filesystem::exists(dir / "third")) << c.player;
+    EXPECT_NE(Errors().find(c.player.substr(c.player.rfind('/') + 1)), std::string::npos)
+        << Errors();
+  }
+}
+
+// A player that ran and ended with 126 or 127 itself (a wrapper that found
+// no real player, and said so) is not taken for one the shell could not run.
+TEST_F(PlayFileRun, APlayerThatRanMayEndWith127) {
+  const std::string touch = Write("touch", "#!/bin/sh\n: >\"$1\"\n").string();
+  const ChildResult result =
+      Run({{Write("wrapper", "#!/bin/sh\nexit 127\n").string(), "", "/m/a.mod"},
+           {touch, "", (dir / "second").string()}});
+  EXPECT_EQ(result.report, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "second"));
 }
 
 }  // namespace

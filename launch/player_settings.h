@@ -32,7 +32,6 @@ struct PlayerSettings {
   // The command interpreter for the DOS shell: COMSPEC, else SHELL, else
   // /bin/sh.
   std::string Shell;
-  std::string SwapDir;
   // Video modes for the browser, the players and the shell.
   uint16_t VMode = VideoModeNotSet;
   uint16_t ShellVMode = VideoModeNotSet;

@@ -153,6 +153,7 @@ class PosixFile : public File {
     }
     return done;
   }
+  int descriptor() const override { return fd_; }
 
  private:
   int fd_;

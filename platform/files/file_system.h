@@ -39,6 +39,9 @@ class File {
   }
   // Bytes actually written.
   virtual size_t write(const void* buffer, size_t count) = 0;
+  // The host's descriptor of the open file, which a child program may be
+  // given to read; -1 where there is none.
+  virtual int descriptor() const { return -1; }
 
   // Reads until count bytes came or the file ends; the bytes read. (A host
   // may hand out a file's bytes in pieces.)

@@ -13,7 +13,7 @@ namespace {
 class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<MemoryFileSystem::Bytes> bytes, MemoryFileSystem* fs)
-      : bytes_(std::move(bytes)), fs_(fs) {}
+      : bytes_(std::move(bytes)), fs_(fs), descriptor_(fs->new_descriptor(bytes_)) {}
 
   int64_t length() override { return static_cast<int64_t>(bytes_->size()); }
   bool seek(int64_t offset) override {
@@ -43,14 +43,27 @@ class MemoryFile : public File {
     pos_ = static_cast<int64_t>(end);
     return count;
   }
+  int descriptor() const override { return descriptor_; }
 
  private:
   std::shared_ptr<MemoryFileSystem::Bytes> bytes_;
   MemoryFileSystem* fs_;
+  int descriptor_;
   int64_t pos_ = 0;
 };
 
 }  // namespace
+
+int MemoryFileSystem::new_descriptor(const std::shared_ptr<Bytes>& bytes) {
+  const int descriptor = 100 + static_cast<int>(descriptors_.size());
+  descriptors_[descriptor] = bytes;
+  return descriptor;
+}
+
+MemoryFileSystem::Bytes MemoryFileSystem::descriptor_contents(int descriptor) const {
+  auto it = descriptors_.find(descriptor);
+  return it == descriptors_.end() ? Bytes{} : *it->second;
+}
 
 std::string MemoryFileSystem::key(std::string_view path) {
   std::string k = dos_upper(path);

@@ -74,6 +74,13 @@ class MemoryFileSystem : public FileSystem {
   // as on a full disk.
   int64_t write_capacity = -1;
 
+  // Every open file answers with a descriptor number of its own (from 100
+  // up); this gives the bytes it was opened on, which a child given that
+  // descriptor reads whatever its path names by then (empty for a number
+  // never given out).
+  Bytes descriptor_contents(int descriptor) const;
+  int new_descriptor(const std::shared_ptr<Bytes>& bytes);
+
  private:
   struct Entry {
     std::shared_ptr<Bytes> bytes;
@@ -83,6 +90,7 @@ class MemoryFileSystem : public FileSystem {
   bool entry_exists(const std::string& key) const;
   std::map<std::string, Entry> files_;
   std::string cwd_ = "/";
+  std::map<int, std::shared_ptr<Bytes>> descriptors_;
 };
 
 class MemoryEnvironment : public Environment {

@@ -33,7 +33,6 @@ int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 std::atomic<pid_t> child_pid{0};
-std::atomic<bool> child_group_is_ours{false};
 volatile sig_atomic_t asked_to_end = 0;
 struct sigaction previous[kSignalCount];
 
@@ -112,13 +111,13 @@ void handler(int sig) {
       if (handed_over) break;
       [[fallthrough]];
     default:
-      if (handed_over && child_pid > 0 && (sig == SIGTERM || sig == SIGHUP)) {
-        // Once: the signal comes back to us from the group.
+      if (child_pid > 0 && (sig == SIGTERM || sig == SIGHUP)) {
         if (asked_to_end == 0) {
           asked_to_end = sig;
-          // The child may be a shell running a player: where the group is
-          // ours alone (we lead it), all of it is told, the player too.
-          kill(child_group_is_ours ? 0 : child_pid.load(), sig);
+          const pid_t child = child_pid.load();
+          kill(-child, sig);
+          if (sig == SIGTERM) kill(child, SIGHUP);
+          kill(-child, SIGCONT);
         }
         break;
       }
@@ -176,15 +175,21 @@ void set_handed_over(bool on) {
 }
 
 void set_child(pid_t child) {
-  child_group_is_ours = getpgrp() == getpid();
   child_pid = child;
 }
 
 void end_if_asked() {
   const int sig = asked_to_end;
   if (sig == 0) return;
+  if (handed_over) {
+    // The full screen was left before the child ran, and what the child
+    // wrote stays where it is: only the modes go back (the child may have
+    // left others).
+    if (watched_fd >= 0) tcsetattr(watched_fd, TCSADRAIN, &saved_modes);
+  } else {
+    restore_terminal();
+  }
   handed_over = false;
-  restore_terminal();
   act_by_default(sig);
 }
 

@@ -31,13 +31,16 @@ void set_restore_text(const char* text, size_t length);
 // The modes put back after a stop, before the main thread redraws.
 void set_resume_modes(const termios& modes);
 void set_handed_over(bool on);
-// The child that owns the terminal while handed over (0: none). A SIGTERM or
-// SIGHUP that comes meanwhile is passed on to it (to the whole process group
-// where the program leads it, so that a player under a shell hears it too)
-// instead of ending the program at once; the program ends by it once the
-// child has been waited for (end_if_asked).
+// The child that runs meanwhile, the leader of a process group of its own
+// (0: none). A SIGTERM or SIGHUP that comes meanwhile is passed on to that
+// group (a player under the play file's shell hears it too), the child itself
+// also gets SIGHUP (an interactive shell ignores SIGTERM and ends on SIGHUP,
+// as when its terminal goes away), and the group gets SIGCONT (a stopped job
+// hears nothing until it goes on); the program ends by the signal once the
+// child has been waited for (end_if_asked) instead of at once.
 void set_child(pid_t child);
-// When such a signal came: restores the terminal and ends by it.
+// When such a signal came: restores the terminal (after a child, only its
+// modes) and ends by it.
 void end_if_asked();
 
 // The read end of the wake-up pipe (readable after SIGCONT or SIGWINCH), or -1.
