@@ -24,9 +24,9 @@ inline constexpr int kChildReportDescriptor = 4;
 // What to run.
 struct ChildCommand {
   // A path, or a name looked up in PATH.
-  std::string program;
+  std::string program{};
   // Argument 0 first; empty: the program's text stands in as argument 0.
-  std::vector<std::string> args;
+  std::vector<std::string> args{};
   // An open file that the child reads from its start as descriptor 3 (the
   // play file: what the shell runs is the file that was written, whatever
   // its name comes to name meanwhile); -1 for none.
@@ -44,7 +44,7 @@ struct ChildResult {
   int signal = 0;
   // Not 0: the child could not be started, for this reason (an errno value).
   int error = 0;
-  std::string report;
+  std::string report{};
 
   bool started() const { return error == 0; }
 };
