@@ -192,6 +192,32 @@ TEST_F(PlayFileRun, APlayerThatCannotRunStopsThePlayList) {
   }
 }
 
+// Ctrl-C or Ctrl-\ signals the whole foreground group, the play file's shell
+// too: the play list ends, but only once the player has (a player may take
+// its time to end), so that the list comes back to a terminal that no
+// player writes to any more.
+TEST_F(PlayFileRun, CtrlCEndsThePlayListOnceThePlayerHasEnded) {
+  for (const char* signal : {"INT", "QUIT"}) {
+    std::filesystem::remove(dir / PlayFileName);
+    std::filesystem::remove(dir / "ended");
+    std::filesystem::remove(dir / "second");
+    const std::string slow = Write("slow",
+                                   "#!/bin/sh\n"
+                                   "trap '/bin/sleep 0.3; : >\"$1\"; exit 1' " +
+                                       std::string(signal) +
+                                       "\n"
+                                       "kill -" +
+                                       signal + " 0\n/bin/sleep 5\n")
+                                 .string();
+    const std::string touch = Write("touch", "#!/bin/sh\n: >\"$1\"\n").string();
+    const ChildResult result =
+        Run({{slow, "", (dir / "ended").string()}, {touch, "", (dir / "second").string()}});
+    EXPECT_TRUE(std::filesystem::exists(dir / "ended")) << signal << ": not waited for";
+    EXPECT_FALSE(std::filesystem::exists(dir / "second")) << signal;
+    EXPECT_NE(result.exit_code, 0) << signal;
+  }
+}
+
 // A player that ran and ended with 126 or 127 itself (a wrapper that found
 // no real player, and said so) is not taken for one the shell could not run.
 TEST_F(PlayFileRun, APlayerThatRanMayEndWith127) {
