@@ -12,6 +12,10 @@ prog="${1:?usage: children_test.sh PROGRAM}"
 e2e_start 80 25
 W="$E2E_WORK"
 e2e_mod_files "$W/music" song.mod
+# A private directory of this run's own: other runs use the shared one at
+# the same time.
+mkdir -m 700 "$W/run"
+e2e_type "export XDG_RUNTIME_DIR='$W/run'"
 
 # config PLAYER: a configuration with PLAYER as the default player.
 config() {
@@ -141,4 +145,5 @@ for player in "$W/missing/openmpt1234" openmpt1234 "$W/a-directory"; do
   e2e_escape
   e2e_wait_for "PLAYED=0" || e2e_fail "no end after Esc for $player"
 done
+[ -f "$W/run/sonapick/SNPKPLAY.BAT" ] || e2e_fail "the play file is not in this run's private directory"
 echo "PASS"
