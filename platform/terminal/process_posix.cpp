@@ -161,7 +161,10 @@ int read_exec_error(int fd) {
   return n == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
+// What the child wrote there; read once it has ended, without waiting for
+// an end of file that a descriptor left open elsewhere would hold back.
 std::string read_report(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::string text;
   char buffer[512];
   for (;;) {
