@@ -11,6 +11,10 @@ testdata="$(cd "$(dirname "$0")/../../identify/testdata" && pwd)"
 e2e_start 80 25
 W="$E2E_WORK"
 music="$W/music"
+# A private directory of this run's own: other runs use the shared one at
+# the same time, and one of them checks what its play file holds.
+mkdir -m 700 "$W/run"
+e2e_type "export XDG_RUNTIME_DIR='$W/run'"
 mkdir -p "$music"
 
 # A recording player: every argument, NUL-terminated, one run a line; a
@@ -106,8 +110,7 @@ e2e_keys Enter
 e2e_wait_for_file "$W/played-midi"
 list_up "after playing with a directory in the play file's place"
 [ -d "$W/SNPKPLAY.BAT" ] || e2e_fail "the directory in the play file's place is gone"
-private=$(ls -d /tmp/sonapick-"$(id -u)" "${XDG_RUNTIME_DIR:-/nonexistent}"/sonapick 2>/dev/null | head -n 1)
-[ -f "$private/SNPKPLAY.BAT" ] || e2e_fail "no play file in the private directory"
+[ -f "$W/run/sonapick/SNPKPLAY.BAT" ] || e2e_fail "no play file in the private directory"
 rmdir "$W/SNPKPLAY.BAT"
 
 # Alt-Enter keeps the tag; Enter plays the same list again and drops it.
