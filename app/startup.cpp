@@ -21,8 +21,9 @@ constexpr char kUsage[] = ATTR_87
     "  -u         read every file's information again" CC_LF "  -h, -?     the help line" CC_LF
     "  --help     this text" CC_LF "  --version  the version" CC_LF
     "Keys in the list: arrows, Home, End, PgUp, PgDn, Alt-S (order)," CC_LF
-    "Space (tag), Enter (play), Alt-Enter (play, keep tags), Del," CC_LF
-    "F10 (shell), Esc (leave); typing searches by name. See man sonapick." CC_LF;
+    "Alt-N (names on disk), Space (tag), Enter (play), Alt-Enter (play," CC_LF
+    "keep tags), Del, F10 (shell), Esc (leave); typing searches by name." CC_LF
+    "See man sonapick." CC_LF;
 constexpr char kVersion[] = ATTR_87 "sonapick 1.71" CC_LF;
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "browser/browser_keys.h"
 
+#include "browser/names_on_disk.h"
 #include "browser/tag_list.h"
 #include "catalogue/ordering.h"
 #include "platform/terminal/key_words.h"
@@ -17,6 +18,7 @@ enum class Action {
   kListFirst,
   kListLast,
   kSwitchOrder,
+  kSwitchNames,
   kTag,
   kDelete,
   kPlay,
@@ -56,6 +58,7 @@ constexpr KeyBinding kKeyTable[] = {
     {keys::kCtrlEnd, Action::kListLast},
     {keys::kCtrlKeypadEnd, Action::kListLast},
     {keys::kAltS, Action::kSwitchOrder},
+    {keys::kAltN, Action::kSwitchNames},
     {keys::kSpace, Action::kTag},
     {keys::kDel, Action::kDelete},
     {keys::kKeypadDel, Action::kDelete},
@@ -149,7 +152,10 @@ void EditSearch(BrowserView& view, const Catalogue& catalogue, uint16_t key,
   } else if (c > 0x20 && c < 0x7F) {
     text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c));
   }
-  if (!text.empty()) view.move_to(FindByName(catalogue, text.c_str()));
+  if (text.empty()) return;
+  // The names that the title column shows.
+  view.move_to(view.name_view ? FindByHostName(catalogue, text)
+                              : FindByName(catalogue, text.c_str()));
 }
 
 // The other order, from its first entry; the tags go with the old order.
@@ -226,6 +232,10 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
       break;
     case Action::kSwitchOrder:
       SwitchOrder(view, catalogue);
+      break;
+    case Action::kSwitchNames:
+      // The cursor stays; the search text was matched against the other names.
+      view.name_view = !view.name_view;
       break;
     default:
       MoveCursor(view, action, records);

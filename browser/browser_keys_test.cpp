@@ -34,6 +34,7 @@ struct KeyCase {
   std::vector<std::string> order = {};  // the list from its first entry; empty: not checked
   BrowserCommand command = BrowserCommand::kNone;  // of the last key
   bool bell = false;                               // the last key rang the bell
+  bool name_view = false;
 };
 
 std::string NameAt(const Catalogue& c, int position) {
@@ -205,6 +206,31 @@ TEST(BrowserStep, KeySequences) {
        .keys = {kSpace, keys::kAltS, kDown, keys::kAltS},
        .start = 2,
        .order = {"A.MOD", "B.MOD", "C.MOD"}},
+      {.name = "alt-n: the names on disk, the cursor where it was",
+       .records = 20,
+       .keys = {keys::kAltN},
+       .start = 18,
+       .page = 2,
+       .row = 2,
+       .name_view = true},
+      {.name = "alt-n twice: the titles again; the search text goes",
+       .entries = search_names,
+       .keys = {'m', 'o', keys::kAltN, keys::kAltN},
+       .row = 1},
+      {.name = "alt-n keeps the tags and the order",
+       .entries = two_orders,
+       .keys = {keys::kAltS, kSpace, keys::kAltN},
+       .row = 1,
+       .tags = {"B.MOD"},
+       .order = {"B.MOD", "C.MOD", "A.MOD"},
+       .name_view = true},
+      {.name = "the name view's search",
+       .entries = search_names,
+       .keys = {keys::kAltN, 'm', 'o', 'o'},
+       .row = 3,
+       .search = "MOO",
+       .name_view = true},
+      {.name = "an empty list: alt-n switches", .keys = {keys::kAltN}, .name_view = true},
       {.name = "enter drops the tags",
        .records = 20,
        .keys = {kSpace, keys::kEnter},
@@ -300,6 +326,7 @@ TEST(BrowserStep, KeySequences) {
     }
     EXPECT_EQ(effect.command, c.command);
     EXPECT_EQ(effect.bell, c.bell);
+    EXPECT_EQ(view.name_view, c.name_view);
     EXPECT_EQ(view.PageCount, PageCountFor(catalogue.RecordCount, view.rows_per_page()));
     if (catalogue.RecordCount > 0) {
       EXPECT_LT(view.cursor_position(), catalogue.RecordCount);

@@ -31,6 +31,9 @@ struct BrowserView {
   uint16_t CursorRow = 0;    // 0-based row on the page
   uint16_t PageCount = 0;
   std::string SearchText;  // at most MaxSearchText characters
+  // The title column shows each file's name on disk instead of its title,
+  // and the name search looks there (Alt-N switches).
+  bool name_view = false;
   // Shown over the list until a key is pressed; empty: none.
   std::string message;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/names_on_disk.h"
 #include "browser/tag_list.h"
 #include "catalogue/formats.h"
 #include "console/cp437.h"
@@ -43,6 +44,8 @@ uint8_t CellAttr(int offset, bool tagged, bool bar) {
   return tagged ? 0x3E : 0x0B;                    // description and the wide columns
 }
 
+constexpr size_t kTitleWidth = 41;
+
 // text at row[offset], cut to width cells and padded with spaces to them.
 void PutText(std::string& row, size_t offset, std::string_view text, size_t width) {
   text = text.substr(0, width);
@@ -62,9 +65,11 @@ void PutNumber(std::string& row, size_t offset, unsigned value, size_t width) {
 
 // The row's characters by offset from the left border (separators and
 // borders are left as spaces). Its fields are " TTTT ", " NNNNNNNN EEE ",
-// " DESCRIPTION" (41), and on the wide layout " SIZEk ", " III ", " PPP " and
-// " CCC " (channels "???" when not known).
-std::string RowText(const FileRecord* record, uint16_t tag, int width, bool wide) {
+// " TITLE" (41: the description, or in the name view the name on disk), and
+// on the wide layout " SIZEk ", " III ", " PPP " and " CCC " (channels "???"
+// when not known).
+std::string RowText(const FileRecord* record, uint16_t tag, std::string_view title, int width,
+                    bool wide) {
   std::string text(static_cast<size_t>(width), ' ');
   if (record == nullptr) return text;
   if (tag != 0) PutNumber(text, 2, tag, 4);
@@ -74,10 +79,7 @@ std::string RowText(const FileRecord* record, uint16_t tag, int width, bool wide
   const size_t dot = file.rfind('.');
   PutText(text, 9, file.substr(0, dot), 8);
   if (dot != std::string_view::npos) PutText(text, 18, file.substr(dot + 1), 3);
-  PutText(text, 24,
-          std::string_view(record->Description,
-                           strnlen(record->Description, sizeof record->Description)),
-          41);
+  PutText(text, 24, title, kTitleWidth);
 
   if (wide) {
     const bool kilobytes = record->SizeKB <= 9999;
@@ -109,11 +111,25 @@ constexpr TitlePart kTitle[] = {
     {" v1.71\xE0", 0x17},
 };
 constexpr char kHeadings[] = "Tag    FileName       File Description";
+constexpr char kNameViewHeadings[] = "Tag    FileName       Name on Disk    ";
 constexpr char kWideHeadings[] = "                            Size    Ins   Pat   Chn";
 constexpr char kHelp[] =
     "\x18\x19\x1B\x1A  Home  End  PgUp  PgDn  Alt-S  [Space]  [Enter]  [Del]  [ESC]";
 
 }  // namespace
+
+std::string FitGlyphs(std::string glyphs, size_t width) {
+  if (glyphs.size() <= width) return glyphs;
+  constexpr std::string_view kGap = "...";
+  if (width <= kGap.size() * 2) return glyphs.substr(0, width);
+  const size_t tail = (width - kGap.size()) / 3;
+  const size_t head = width - kGap.size() - tail;
+  return glyphs.substr(0, head).append(kGap).append(glyphs, glyphs.size() - tail, tail);
+}
+
+std::string NameOnDiskText(const Catalogue& catalogue, uint16_t record, size_t width) {
+  return FitGlyphs(utf8_to_cp437(NameOnDisk(catalogue, record)), width);
+}
 
 std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
   if (dir_index >= dirs.size()) return "";
@@ -176,7 +192,7 @@ void ListScreen::DrawFrame() {
   const int width = g.Width;
   const bool wide = view_.wide();
 
-  std::string headings = kHeadings;
+  std::string headings = view_.name_view ? kNameViewHeadings : kHeadings;
   if (wide) headings += kWideHeadings;
   put(g.Left + 2, g.Top - 1, list_attr::kText, headings);
 
@@ -197,6 +213,8 @@ void ListScreen::DrawFrame() {
 
   put(g.Left - 2, g.Bottom + 1, list_attr::kLabel, "File Path");
   put(g.Left + 7, g.Bottom + 1, list_attr::kText, ": ");
+  put(g.Left - 2, g.Bottom + 3, list_attr::kLabel, "File Name");
+  put(g.Left + 7, g.Bottom + 3, list_attr::kText, ": ");
   put(g.Left - 2, g.Bottom + 2, list_attr::kLabel, "Search Spec");
   put(g.Left + 9, g.Bottom + 2, list_attr::kText, ": ");
   std::string search(std::string_view(view_.SearchText).substr(0, MaxSearchText));
@@ -233,7 +251,13 @@ void ListScreen::DrawRows() {
     const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
     const uint16_t tag = entry ? TagNumber(catalogue_, record) : 0;
     const bool bar = k == view_.CursorRow;
-    const std::string text = RowText(entry, tag, g.Width, wide);
+    std::string title;
+    if (entry != nullptr) {
+      title = view_.name_view ? NameOnDiskText(catalogue_, record, kTitleWidth)
+                              : std::string(entry->Description,
+                                            strnlen(entry->Description, sizeof entry->Description));
+    }
+    const std::string text = RowText(entry, tag, title, g.Width, wide);
     for (int i = 0; i < g.Width; ++i) {
       const bool line = i == g.Width - 1 || IsSeparator(i, wide);
       cells_[static_cast<size_t>(i)] =
@@ -251,11 +275,17 @@ void ListScreen::DrawStatus() {
   const uint16_t record = record_at(view_.cursor_position());
   const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
 
+  // The directory and the name as on disk, each from the same column to the
+  // screen's edge.
   const int path_x = g.Left + 9;
-  put(path_x, g.Bottom + 1, list_attr::kStatus,
-      std::string(static_cast<size_t>(std::max(view_.cols - path_x + 1, 0)), ' '));
-  if (entry != nullptr)
+  const size_t room = static_cast<size_t>(std::max(view_.cols - path_x + 1, 0));
+  const std::string blank(room, ' ');
+  put(path_x, g.Bottom + 1, list_attr::kStatus, blank);
+  put(path_x, g.Bottom + 3, list_attr::kStatus, blank);
+  if (entry != nullptr) {
     put(path_x, g.Bottom + 1, list_attr::kStatus, DirectoryText(dirs_, entry->DirIndex));
+    put(path_x, g.Bottom + 3, list_attr::kStatus, NameOnDiskText(catalogue_, record, room));
+  }
   if (view_.wide()) {
     const char* name = entry ? FormatName(entry->Format) : nullptr;
     put(g.Left + 36, g.Bottom + 2, list_attr::kStatus,
@@ -268,8 +298,7 @@ void ListScreen::DrawMessage() {
   DrawList();
   const int y = view_.rows - 1;
   put(1, y, 0x07, std::string(static_cast<size_t>(view_.cols), ' '));
-  const std::string_view shown =
-      std::string_view(view_.message).substr(0, static_cast<size_t>(view_.cols));
+  const std::string shown = utf8_to_cp437(view_.message).substr(0, static_cast<size_t>(view_.cols));
   put(1, y, 0x07, shown);
   screen_.gotoxy(std::min(static_cast<int>(shown.size()) + 1, view_.cols), y);
 }

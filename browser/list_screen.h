@@ -40,8 +40,8 @@ class ListScreen {
   // the cursor's bar, the status area under the box and the key help line,
   // with the visible cursor after the search text.
   void DrawList();
-  // The list, and the view's message on the second last row (light grey,
-  // cut at the screen's edge) with the visible cursor after it.
+  // The list, and the view's message (host text) on the second last row
+  // (light grey, cut at the screen's edge) with the visible cursor after it.
   void DrawMessage();
   // Instead of the list, on a screen too small for it.
   void DrawTooSmall();
@@ -66,6 +66,13 @@ class ListScreen {
   const BrowserView& view_;
   std::vector<Cell> cells_;  // room for the cells of one put
 };
+
+// Glyphs cut to width cells where they are longer: the beginning and the end
+// with "..." between them, so that a name keeps its extension and the
+// characters that tell it from its neighbours.
+std::string FitGlyphs(std::string glyphs, size_t width);
+// A record's name on disk in code page 437, fitted to width cells.
+std::string NameOnDiskText(const Catalogue& catalogue, uint16_t record, size_t width);
 
 // The directory text of a record as the list shows it (the root, stored
 // empty, is "/"), in code page 437.

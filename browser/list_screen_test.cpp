@@ -133,6 +133,30 @@ TEST(ListScreen, ControlBytesInTitlesAreGlyphs) {
   EXPECT_EQ(d.at(30, 6).ch, ' ');  // nothing spilled into the next row
 }
 
+TEST(ListScreen, FitGlyphsKeepsBothEndsOfALongName) {
+  struct Case {
+    const char* glyphs;
+    size_t width;
+    const char* shown;
+  } const cases[] = {
+      {"short.mod", 12, "short.mod"},
+      {"exactly twelve", 14, "exactly twelve"},
+      // A third of the room for the end, less the gap.
+      {"Purple Motion - Space Debris (remix 2).mod", 21, "Purple Motio...2).mod"},
+      {"abcdefghij", 6, "abcdef"},  // no room for a gap and both ends
+      {"abcdefghij", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitGlyphs(c.glyphs, c.width), c.shown) << c.glyphs;
+}
+
+TEST(ListScreen, AMessageIsHostTextInGlyphs) {
+  Drawn d(80, 25, Songs(1));
+  d.view.message = "Gel\xC3\xB6scht: \xC3\x84rger.mod \xE2\x9C\x93\x1B[2J";
+  d.draw();
+  EXPECT_EQ(d.text(1, 24, 26), "Gel\x94scht: \x8Erger.mod ??[2J ");
+  EXPECT_EQ(d.device.shown_cursor.x, 25);  // 0-based: after the message
+}
+
 // Whole screens against their golden dumps (SONAPICK_UPDATE_GOLDEN=1 writes
 // them anew), and the visible cursor after the search text.
 struct GoldenCase {

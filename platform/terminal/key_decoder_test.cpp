@@ -129,6 +129,7 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {{"\x1Bs"}, {0x1F00}},
       {{"\x1Bj"}, {0x2400}},
       {{"\x1BJ"}, {0x2400}},
+      {{"\x1Bn"}, {keys::kAltN}},
       {{"\x1B"
         "1\x1B="},
        {0x7800, 0x8300}},

@@ -34,6 +34,7 @@ constexpr uint16_t kAltF10 = 0x7100;
 constexpr uint16_t kSpace = 0x3920;
 constexpr uint16_t kAltS = 0x1F00;
 constexpr uint16_t kAltJ = 0x2400;
+constexpr uint16_t kAltN = 0x3100;
 constexpr uint16_t kAltKeypadEnter = 0xA600;
 constexpr uint16_t kCtrlKeypadEnter = 0xE00A;
 constexpr uint16_t kCtrlBackspace = 0x0E7F;
