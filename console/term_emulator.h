@@ -48,44 +48,81 @@ class TermEmulator {
  private:
   enum class State : uint8_t {
     Idle,
-    Escape,
-    CsiParams,
-    AvtCommand,
-    AvtAttr,
-    AvtAttrQuoted,
-    AvtRow,
-    AvtCol,
-    ClearAttr,
-    ClearLines,
-    ClearCols,
-    FillAttr,
-    FillChar,
-    FillLines,
-    FillCols,
-    ScrollUp1,
-    ScrollUp2,
-    ScrollUp3,
-    ScrollUp4,
-    ScrollUp5,
-    ScrollDown1,
-    ScrollDown2,
-    ScrollDown3,
-    ScrollDown4,
-    ScrollDown5,
-    PatternLength,
-    PatternBytes,
-    RepeatChar,
-    RepeatCount,
+    Escape,      // after ESC
+    CsiParams,   // after ESC [: parameter text up to a final letter
+    AvtCommand,  // after ^V: the command byte
+    Parameters,  // the parameter bytes of an AVATAR command or of ^Y
   };
 
+  // An AVATAR command, or the ^Y repeat: its code, the parameter bytes that
+  // follow it and what it does when the last one has come.
+  struct AvatarCommand {
+    uint8_t code;
+    uint8_t parameters;
+    uint8_t flags;
+    void (TermEmulator::*run)(const uint8_t* p);
+  };
+  // Insert mode ends before the command runs.
+  static constexpr uint8_t kEndsInsert = 1;
+  // A first parameter of 10h (^P) quotes the byte after it, which stands in
+  // its place.
+  static constexpr uint8_t kQuoted = 2;
+  // The first parameter is the length of a pattern (at most
+  // kPatternCapacity bytes) that comes after it, before the others.
+  static constexpr uint8_t kPattern = 4;
+  static const AvatarCommand kAvatarCommands[];
+  static const AvatarCommand kRepeatCharacter;
+
+  // An ANSI control sequence: its final letter, the number it takes when the
+  // parameter text is empty, and what it does with the number (the text's
+  // first) and the whole text.
+  struct CsiCommand {
+    char final;
+    int default_number;
+    void (TermEmulator::*run)(int n, const char* text);
+  };
+  static const CsiCommand kCsiCommands[];
+
   void idle_byte(uint8_t c);
-  void avatar_command(uint8_t c);
+  void start_command(const AvatarCommand* command);
+  void parameter_byte(uint8_t c);
   void csi_byte(uint8_t c);
   void run_csi(char final);
-  void select_rendition(const char* text);
-  void fill_area(uint8_t attr, uint8_t ch, int lines, int columns);
-  void repeat_pattern(int count);
-  void end_command(bool ends_insert);
+  void show_csi();
+
+  // The AVATAR commands.
+  void set_attribute(const uint8_t* p);
+  void set_blink(const uint8_t* p);
+  void cursor_up(const uint8_t* p);
+  void cursor_down(const uint8_t* p);
+  void cursor_left(const uint8_t* p);
+  void cursor_right(const uint8_t* p);
+  void clear_to_end(const uint8_t* p);
+  void go_to(const uint8_t* p);
+  void insert_on(const uint8_t* p);
+  void scroll_up(const uint8_t* p);
+  void scroll_down(const uint8_t* p);
+  void clear_area(const uint8_t* p);
+  void fill_area(const uint8_t* p);
+  void delete_character(const uint8_t* p);
+  void repeat_pattern(const uint8_t* p);
+  void repeat_character(const uint8_t* p);
+  void fill(uint8_t attr, uint8_t ch, int lines, int columns);
+
+  // The ANSI commands.
+  void move_by(int dx, int dy);
+  void csi_up(int n, const char* text);
+  void csi_down(int n, const char* text);
+  void csi_right(int n, const char* text);
+  void csi_left(int n, const char* text);
+  void csi_position(int n, const char* text);
+  void csi_erase_display(int n, const char* text);
+  void csi_erase_line(int n, const char* text);
+  void csi_delete(int n, const char* text);
+  void csi_rendition(int n, const char* text);
+  void csi_save(int n, const char* text);
+  void csi_restore(int n, const char* text);
+  void csi_report(int n, const char* text);
 
   Screen& screen_;
   State state_ = State::Idle;
@@ -96,10 +133,13 @@ class TermEmulator {
   int saved_y_ = 1;
   char csi_[kCsiCapacity + 1] = {};  // CsiBuffer
   int csi_length_ = 0;
-  char pattern_[kPatternCapacity + 1] = {};  // PatternBuffer
-  int pattern_wanted_ = 0;
-  int pattern_length_ = 0;
-  uint8_t params_[5] = {};
+  // The AVATAR command being read and its parameter bytes so far; a repeat
+  // pattern is kept among them (PatternBuffer).
+  const AvatarCommand* command_ = nullptr;
+  uint8_t params_[kPatternCapacity + 2] = {};
+  int params_length_ = 0;
+  int params_wanted_ = 0;
+  bool quoted_ = false;
   int repeat_depth_ = 0;
   int repeat_budget_ = 0;  // bytes the outermost pattern may still print
 };
