@@ -1,11 +1,12 @@
 #include "app/config.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
+#include "console/atoi.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
-#include "console/file_utils.h"
 #include "platform/files/dos_names.h"
 
 namespace sonapick {
@@ -207,6 +208,27 @@ class ConfigurationReader {
 };
 
 }  // namespace
+
+char* squeezespaces(char* s) {
+  if (s == nullptr || *s == '\0') return s;
+  const char* read = s;
+  char* write = s;
+  for (;;) {
+    while (*read == ' ') ++read;
+    for (; *read != '\0' && *read != ' '; ++read) {
+      unsigned char c = static_cast<unsigned char>(*read);
+      if (c >= 0x21 && c != 0x7F) *write++ = *read;
+    }
+    // The byte that ended the word: a space, or the terminating NUL.
+    char end = *read;
+    *write++ = end;
+    if (end == '\0') break;
+    ++read;
+  }
+  size_t length = std::strlen(s);
+  if (length > 0 && s[length - 1] == ' ') s[length - 1] = '\0';
+  return s;
+}
 
 int LookupKeyword(std::string_view word) {
   for (size_t i = 0; i < KeywordTable.size() && !KeywordTable[i].empty(); ++i)

@@ -55,6 +55,13 @@ inline constexpr std::array<std::string_view, 13> KeywordTable = {
     "Player",   "Opts",  "Mask",       "DefDir",   "ListFile", "SwapDir", "Dir",
     "SpawnDir", "VMode", "ShellVMode", "DOSVMode", "DataFile", ""};
 
+// The in-place squeezing that every line of the file gets: leading spaces
+// go, runs of spaces become one, control bytes (below 21h, and 7Fh) inside
+// words are dropped, and one trailing space is removed. Bytes from 80h up
+// are kept: values are host texts (UTF-8). Only spaces separate words (a tab
+// is dropped like any control byte). Returns s.
+char* squeezespaces(char* s);
+
 // The 1-based position of word in the KeywordTable (whole word, ASCII letter
 // case ignored), or 0.
 int LookupKeyword(std::string_view word);

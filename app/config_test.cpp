@@ -331,6 +331,36 @@ TEST_F(ConfigTest, LargeAndBinaryFiles) {
   EXPECT_EQ(config_.Masks, std::vector<std::string>{"*"});
 }
 
+TEST(Squeezespaces, SqueezesInPlace) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"  ab   c  \n", "ab c"},
+      {"   ", ""},
+      {"\x01", ""},
+      {"", ""},
+      {"a \t b", "a  b"},  // the tab goes after the spaces around it were copied
+      {"a\tb", "ab"},
+      {"Player = C:\\X.EXE\r\n", "Player = C:\\X.EXE"},
+      // Bytes from 80h up are kept (UTF-8 host texts); DEL is a control byte.
+      {"caf\x82 \xB0x\x7F", "caf\x82 \xB0x"},
+      {"Dir /music/M\xC3\xBCsic\x7F\x1B ", "Dir /music/M\xC3\xBCsic"},
+      {"\xFF\xFE  \x80", "\xFF\xFE \x80"},
+      {"word", "word"},
+      {"  lead", "lead"},
+      {"trail    ", "trail"},
+      {"a \x01 b", "a  b"},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.input;
+    char* s = buffer.data();
+    EXPECT_EQ(squeezespaces(s), s);
+    EXPECT_EQ(std::string(s), c.expected) << '"' << c.input << '"';
+  }
+}
+
 TEST(LookupKeyword, WholeWordsWithoutRegardToCase) {
   struct {
     const char* word;

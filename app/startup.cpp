@@ -5,7 +5,6 @@
 #include "app/config.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
-#include "console/file_utils.h"
 #include "platform/files/dos_names.h"
 
 namespace sonapick {
@@ -113,6 +112,15 @@ std::string ConfigHomeFile(Environment& env) {
   return config.empty() ? "" : config + "/sonapick/sonapick.cfg";
 }
 
+bool fileexists(FileSystem& fs, std::string_view path) {
+  bool found = false;
+  fs.search(path, SearchKind::kNamedFiles, [&found](std::string_view) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
 ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathParts& program,
                                           FileSystem& fs, Environment& env) {
   const std::string beside_program = program.drive + program.dir + "SONAPICK.CFG";
@@ -124,7 +132,7 @@ ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathPa
       return dos_upper(other) == dos_upper(candidate);
     };
     if (candidate.empty() || std::any_of(tried.begin(), tried.end(), same)) continue;
-    if (fileexists(fs, candidate.c_str())) return {candidate, {}};
+    if (fileexists(fs, candidate)) return {candidate, {}};
     tried.push_back(candidate);
   }
   // None is there: the one beside the program stands for them.

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/configuration.h"
@@ -41,6 +42,12 @@ struct Switches {
 // refusing a configuration file name that is too long; the switches before
 // that have acted all the same.
 Step<Switches> HandleSwitches(Console& console, int argc, const char* const* argv);
+
+// Whether a file that counts as existing matches path, which may hold the
+// wildcards * and ? in its last component. Read-only and hidden files count,
+// system files and directories do not; a name without wildcards is found
+// even where its directory cannot be listed (SearchKind::kNamedFiles).
+bool fileexists(FileSystem& fs, std::string_view path);
 
 // The configuration file to read, and every place tried when none exists.
 struct ConfigFileChoice {

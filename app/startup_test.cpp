@@ -254,6 +254,37 @@ TEST_F(StartupTest, WholeStartUp) {
                       "/HOME/ME/.CONFIG/SONAPICK/SONAPICK.CFG!" ATTR_87 CC_LF);
 }
 
+TEST(Fileexists, CountsOrdinaryReadOnlyAndHiddenFilesOnly) {
+  MemoryFileSystem fs;
+  fs.add_file("MODS/SONG.MOD", "x");
+  fs.add_file("MODS/LOCKED.S3M", "x", {.read_only = true});
+  fs.add_file("MODS/SECRET.XM", "x", {.hidden = true});
+  fs.add_file("MODS/DEVICE.IT", "x", {.system = true});
+  fs.add_file("MODS/SUB", "", {.directory = true});
+  struct Case {
+    const char* path;
+    int expected;
+  };
+  const Case cases[] = {
+      {"MODS/SONG.MOD", 1},
+      {"mods/song.mod", 1},
+      {"MODS/*.MOD", 1},
+      {"MODS/S?NG.*", 1},
+      {"MODS/LOCKED.S3M", 1},
+      {"MODS/*.S3M", 1},
+      // A name the user gives may well begin with a dot.
+      {"MODS/SECRET.XM", 1},
+      {"MODS/*.XM", 1},
+      {"MODS/DEVICE.IT", 0},
+      {"MODS/SUB", 0},
+      {"MODS", 0},
+      {"/", 0},
+      {"MODS/NONE.MOD", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileexists(fs, c.path), c.expected) << c.path;
+}
+
 TEST(ListGeometry, FollowsTheScreenSize) {
   struct {
     int cols, rows;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/file_utils.h"
+#include "console/atoi.h"
 
 namespace sonapick {
 namespace {

@@ -558,17 +558,6 @@ std::unique_ptr<File> PosixFileSystem::open_own(std::string_view path) {
   return open_regular(*host, O_RDONLY);
 }
 
-std::unique_ptr<File> PosixFileSystem::create(std::string_view path) {
-  impl_->forget_held();
-  std::optional<std::string> host = impl_->resolve(path);
-  if (!host) return nullptr;
-  struct stat st;
-  if (::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  std::unique_ptr<File> file = open_regular(*host, O_WRONLY | O_CREAT | O_TRUNC);
-  impl_->forget_parent(*host);
-  return file;
-}
-
 std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
   impl_->forget_held();
   std::optional<std::string> host = impl_->own_path(path);

@@ -37,7 +37,6 @@ class PosixFileSystem : public FileSystem {
   // Opens regular files only (never blocks on a FIFO); nullptr otherwise.
   std::unique_ptr<File> open_read(std::string_view path) override;
   std::unique_ptr<File> open_own(std::string_view path) override;
-  std::unique_ptr<File> create(std::string_view path) override;
   // Unlinks a regular file or a link (the link itself); false for anything
   // else.
   bool remove(std::string_view path) override;

@@ -130,14 +130,15 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
   const std::string weird = "weird \"$*?\\\n.mod";
   const std::vector<std::string> mods = {"Space Debris.mod", "SONG.MOD", "song.mod", "a.b.c.mod",
                                          "bad\xff\xfe.mod",  weird,      "link.mod"};
-  std::vector<std::string> existing_mods = mods;
-  existing_mods.push_back("readonly.mod");
+  std::vector<std::string> named_mods = mods;
+  named_mods.push_back("readonly.mod");
+  named_mods.push_back(".hidden.mod");
   std::vector<std::string> everything = mods;
   for (const char* name : {"README", "noext long name", "!#$%&'().-@^", "_`{}~.XM"})
     everything.push_back(name);
   const Case cases[] = {
       {"", "*.MOD", SearchKind::kPlainFiles, mods},
-      {"", "*.mod", SearchKind::kExistingFiles, existing_mods},
+      {"", "*.mod", SearchKind::kNamedFiles, named_mods},
       {"", "*", SearchKind::kPlainFiles, {"README", "noext long name"}},
       {"", "*.*", SearchKind::kPlainFiles, everything},
       {"", "S*.MOD", SearchKind::kPlainFiles, {"SONG.MOD", "Space Debris.mod", "song.mod"}},
@@ -149,17 +150,17 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
       {"", "Song.Mod", SearchKind::kPlainFiles, {"SONG.MOD"}},
       {"", "space debris.MOD", SearchKind::kPlainFiles, {"Space Debris.mod"}},
       {"", "readonly.mod", SearchKind::kPlainFiles, {}},
-      {"", "READONLY.MOD", SearchKind::kExistingFiles, {"readonly.mod"}},
-      {"", ".hidden.mod", SearchKind::kExistingFiles, {}},
-      {"", "fifo.mod", SearchKind::kExistingFiles, {}},
-      {"", "sock.mod", SearchKind::kExistingFiles, {}},
-      {"", "dangling.mod", SearchKind::kExistingFiles, {}},
-      {"", "subdir.mod", SearchKind::kExistingFiles, {}},
-      {"", "sub", SearchKind::kExistingFiles, {}},
+      {"", "READONLY.MOD", SearchKind::kNamedFiles, {"readonly.mod"}},
+      {"", ".hidden.mod", SearchKind::kPlainFiles, {}},
+      {"", "fifo.mod", SearchKind::kNamedFiles, {}},
+      {"", "sock.mod", SearchKind::kNamedFiles, {}},
+      {"", "dangling.mod", SearchKind::kNamedFiles, {}},
+      {"", "subdir.mod", SearchKind::kNamedFiles, {}},
+      {"", "sub", SearchKind::kNamedFiles, {}},
       {"sub", "*.S3M", SearchKind::kPlainFiles, {"inner.s3m"}},
       {"SUB", "*.s3m", SearchKind::kPlainFiles, {"inner.s3m"}},
-      {"nosuch", "*.*", SearchKind::kExistingFiles, {}},
-      {"README", "*.*", SearchKind::kExistingFiles, {}},
+      {"nosuch", "*.*", SearchKind::kNamedFiles, {}},
+      {"README", "*.*", SearchKind::kNamedFiles, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sub) + "/" + c.mask);
@@ -202,7 +203,7 @@ TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase)
 TEST_F(PosixFileSystemTest, AliasesStayWhenOtherFilesComeAndGo) {
   auto aliases = [this] {
     std::map<std::string, std::string> out;  // host name -> DOS name
-    for (const std::string& dos : list(dir_ + "/*.*", SearchKind::kExistingFiles))
+    for (const std::string& dos : list(dir_ + "/*.*", SearchKind::kNamedFiles))
       out[fs::path(*files_.resolve(dir_ + "/" + dos)).filename()] = dos;
     return out;
   };
@@ -227,7 +228,7 @@ TEST_F(PosixFileSystemTest, AliasesStayWhenOtherFilesComeAndGo) {
 TEST_F(PosixFileSystemTest, OneDirectoryReadServesAListingAndEveryResolve) {
   settle();
   int64_t start = files_.directory_reads();
-  std::vector<std::string> names = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  std::vector<std::string> names = list(dir_ + "/*.*", SearchKind::kNamedFiles);
   ASSERT_FALSE(names.empty());
   for (const std::string& dos : names) ASSERT_TRUE(files_.open_read(dir_ + "/" + dos)) << dos;
   EXPECT_EQ(files_.directory_reads() - start, 1);
@@ -235,7 +236,7 @@ TEST_F(PosixFileSystemTest, OneDirectoryReadServesAListingAndEveryResolve) {
   // A change made behind the file system's back is seen at the next use.
   write("Fresh long name.mod");
   fs::remove(dir_ + "/Space Debris.mod");
-  std::vector<std::string> again = list(dir_ + "/*.*", SearchKind::kExistingFiles);
+  std::vector<std::string> again = list(dir_ + "/*.*", SearchKind::kNamedFiles);
   EXPECT_EQ(files_.directory_reads() - start, 2);
   EXPECT_EQ(again.size(), names.size());
   std::vector<std::string> hosts;
@@ -350,28 +351,16 @@ TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
   std::vector<std::string> names;
   files_.search(dir_ + "/*.MOD", SearchKind::kPlainFiles, [&](std::string_view name) {
     names.emplace_back(name);
-    files_.create(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
+    files_.create_new(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
     return true;
   });
   EXPECT_EQ(names.size(), 7u);
   EXPECT_EQ(list(dir_ + "/sub/*.DAT", SearchKind::kPlainFiles).size(), 7u);
 }
 
-TEST_F(PosixFileSystemTest, CreatesTruncatesAndRemoves) {
+TEST_F(PosixFileSystemTest, RemovesAFileOrALinkUnderItsExactName) {
   enter_dir();
-  std::unique_ptr<File> created = files_.create("SUB/NEW.DAT");
-  ASSERT_TRUE(created);
-  EXPECT_EQ(created->write("\0\1\2\3", 4), 4u);
-  created.reset();
-  EXPECT_EQ(fs::file_size("sub/NEW.DAT"), 4u);
-  // An existing file is found through its DOS name and truncated.
-  std::string alias = list("Space Debris.mod", SearchKind::kPlainFiles).at(0);
-  ASSERT_TRUE(files_.create(dos_lower(alias)));
-  EXPECT_EQ(fs::file_size("Space Debris.mod"), 0u);
-  EXPECT_FALSE(fs::exists(dos_lower(alias)));
-  for (const char* path : {"fifo.mod", "sub", "NOSUCH/NEW.DAT"})
-    EXPECT_EQ(files_.create(path), nullptr) << path;
-
+  write("sub/NEW.DAT");
   // Only a file or a link is removed (a link as itself), under its exact name.
   for (const char* path : {"fifo.mod", "sock.mod", "sub", "nosuch", "Sub/new.dat"})
     EXPECT_FALSE(files_.remove(path)) << path;
@@ -432,24 +421,20 @@ TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
   struct Case {
     const char* path;
     size_t named;
-    size_t existing;
   } const cases[] = {
-      {".hidden.mod", 1, 0}, {"readonly.mod", 1, 1},  {"LINK.MOD", 1, 1},
-      {"README", 1, 1},      {"fifo.mod", 0, 0},      {"sock.mod", 0, 0},
-      {"sub", 0, 0},         {"dangling.mod", 0, 0},  {"nosuch", 0, 0},
-      {".HIDDEN.MOD", 1, 0}, {"./.hidden.mod", 1, 0},
+      {".hidden.mod", 1}, {"readonly.mod", 1}, {"LINK.MOD", 1},      {"README", 1},
+      {"fifo.mod", 0},    {"sock.mod", 0},     {"sub", 0},           {"dangling.mod", 0},
+      {"nosuch", 0},      {".HIDDEN.MOD", 1},  {"./.hidden.mod", 1},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
     EXPECT_EQ(list(c.path, SearchKind::kNamedFiles).size(), c.named) << c.path;
-    EXPECT_EQ(list(c.path, SearchKind::kExistingFiles).size(), c.existing) << c.path;
-  }
   EXPECT_EQ(list("README", SearchKind::kNamedFiles), std::vector<std::string>{"README"});
   // With wildcards too, hidden and read-only files count.
   for (const char* pattern : {"readonly.*", "READ*.MOD"})
     EXPECT_EQ(list(pattern, SearchKind::kNamedFiles).size(), 1u) << pattern;
   EXPECT_EQ(list("*.MOD", SearchKind::kNamedFiles).size(),
-            list("*.MOD", SearchKind::kExistingFiles).size() + 1)
-      << "the hidden file";
+            list("*.MOD", SearchKind::kPlainFiles).size() + 2)
+      << "the read-only and the hidden file";
   EXPECT_TRUE(list("fifo.*", SearchKind::kNamedFiles).empty());
 
   // A directory that may be entered but not listed: the exact name is found.
@@ -458,7 +443,7 @@ TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
   write("locked/.y.dat");
   ::chmod("locked", 0711);
   if (::geteuid() != 0) {  // root lists every directory
-    EXPECT_TRUE(list("locked/*.*", SearchKind::kExistingFiles).empty());
+    EXPECT_TRUE(list("locked/*.*", SearchKind::kNamedFiles).empty());
     EXPECT_TRUE(list("locked/X.CFG", SearchKind::kNamedFiles).empty());
   }
   EXPECT_EQ(list("locked/x.cfg", SearchKind::kNamedFiles).size(), 1u);

@@ -61,9 +61,6 @@ class File {
 enum class SearchKind {
   // Plain files only: no read-only, hidden or system files, no directories.
   kPlainFiles,
-  // Files that exist for the existence test: read-only files count; hidden
-  // and system files and directories do not.
-  kExistingFiles,
   // Files the user named (the configuration): read-only and hidden files
   // count, and a name without wildcards is found even in a directory that
   // may be entered but not listed; system files and directories do not
@@ -93,8 +90,6 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual std::unique_ptr<File> open_read(std::string_view path) = 0;
-  // Creates the file, or truncates it when it exists, for binary writing.
-  virtual std::unique_ptr<File> create(std::string_view path) = 0;
 
   // The program's own files (the data file, its new sibling, the play
   // file) are named exactly: the directory of such a path is resolved as
@@ -157,8 +152,8 @@ class FileSystem {
   // and list each directory once and trust what it found until the pass
   // ends: a file added, renamed or removed during the pass is then seen as
   // it was when its directory was first used (a removed file cannot be
-  // opened). create(), create_new(), remove(), move_to_trash() and
-  // change_directory() end that trust.
+  // opened). create_new(), remove(), move_to_trash() and change_directory()
+  // end that trust.
   virtual void begin_pass() {}
   virtual void end_pass() {}
 };

@@ -97,21 +97,13 @@ std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
   return std::make_unique<MemoryFile>(it->second.bytes, this);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(std::string_view path) {
-  if (fail_create) return nullptr;
+std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
   std::string k = key(path);
-  auto it = files_.find(k);
-  if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.read_only))
-    return nullptr;
+  if (fail_create || files_.count(k) != 0) return nullptr;
   ++creates;
   auto bytes = std::make_shared<Bytes>();
   files_[k] = Entry{bytes, {}};
   return std::make_unique<MemoryFile>(bytes, this);
-}
-
-std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
-  if (fail_create || files_.count(key(path)) != 0) return nullptr;
-  return create(path);
 }
 
 TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_view home_trash) {

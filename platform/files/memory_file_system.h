@@ -35,7 +35,6 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<File> open_read(std::string_view path) override;
   // Its names ignore case, so own files are found as any other.
   std::unique_ptr<File> open_own(std::string_view path) override { return open_read(path); }
-  std::unique_ptr<File> create(std::string_view path) override;
   bool remove(std::string_view path) override;
   std::unique_ptr<File> create_new(std::string_view path) override;
   // Moves the file to HOME_TRASH/FILES/NAME, or without a home trash to the
@@ -64,7 +63,7 @@ class MemoryFileSystem : public FileSystem {
   int searches = 0;
   int64_t bytes_read = 0;
   int reads = 0;
-  // When set, create() and create_new() fail.
+  // When set, create_new() fails.
   bool fail_create = false;
   TrashResult trash_result = {TrashOutcome::kTrashed, 0};
   std::vector<std::string> trashed;  // the paths moved to a trash
