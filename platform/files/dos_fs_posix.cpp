@@ -19,6 +19,7 @@
 #include "platform/files/name_index.h"
 #include "platform/files/own_files_posix.h"
 #include "platform/files/trash_posix.h"
+#include "platform/posix/write_all.h"
 
 extern char** environ;
 
@@ -143,16 +144,7 @@ class PosixFile : public File {
       return n > 0 ? static_cast<size_t>(n) : 0;
     }
   }
-  size_t write(const void* buffer, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return done;
-  }
+  size_t write(const void* buffer, size_t count) override { return write_all(fd_, buffer, count); }
   int descriptor() const override { return fd_; }
 
  private:

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/posix/write_all.h"
+
 namespace sonapick {
 namespace {
 
@@ -151,17 +153,6 @@ std::string local_time_now() {
   return text;
 }
 
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Moves from to to, failing with EEXIST when to is taken, never replacing
 // it.
 int move_without_replacing(const std::string& from, const std::string& to) {
@@ -204,7 +195,7 @@ int move_into(const Leaving& file, const std::string& trash, MadeDirectories& ma
       if (errno == EEXIST) continue;
       return errno;
     }
-    const bool written = write_all(fd, record);
+    const bool written = write_all(fd, record.data(), record.size()) == record.size();
     const int write_error = errno != 0 ? errno : EIO;
     const bool closed = ::close(fd) == 0;
     const int error = !written  ? write_error

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/posix/write_all.h"
 
 namespace sonapick {
 
@@ -11,12 +11,7 @@ bool PosixErrorOutput::is_terminal() {
 }
 
 void PosixErrorOutput::write(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  write_all(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace sonapick

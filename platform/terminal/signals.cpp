@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/posix/write_all.h"
+
 namespace sonapick::terminal_signals {
 namespace {
 
@@ -35,16 +37,6 @@ volatile sig_atomic_t continued = 0;
 std::atomic<pid_t> child_pid{0};
 volatile sig_atomic_t asked_to_end = 0;
 struct sigaction previous[kSignalCount];
-
-void write_all(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
 
 void wake() {
   if (pipe_fds[1] >= 0) {

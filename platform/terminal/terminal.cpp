@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/write_all.h"
 #include "platform/terminal/keyboard_input.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_screen.h"
@@ -55,15 +56,7 @@ struct Terminal::Impl {
     if (sink) {
       sink->write(out.data(), out.size());
     } else {
-      const char* p = out.data();
-      size_t left = out.size();
-      while (left > 0) {
-        const ssize_t n = write(out_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-      }
+      write_all(out_fd, out.data(), out.size());
     }
     out.clear();
   }
