@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
+#include "generated/version.h"
 #include "platform/files/dos_names.h"
 
 namespace sonapick {
@@ -23,7 +24,7 @@ constexpr char kUsage[] = ATTR_87
     "Alt-N (names on disk), Space (tag), Enter (play), Alt-Enter (play," CC_LF
     "keep tags), Del, F10 (shell), Esc (leave); typing searches by name." CC_LF
     "See man sonapick." CC_LF;
-constexpr char kVersion[] = ATTR_87 "sonapick 1.71" CC_LF;
+constexpr char kVersion[] = ATTR_87 "sonapick " SONAPICK_VERSION CC_LF;
 
 }  // namespace
 
@@ -144,7 +145,7 @@ Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileS
   Startup start;
   // The banner comes first, before the help text; its first byte also
   // initialises the console.
-  console.showbanner("Sonapick", "Melodrift", "1.71\xE0", "1995", "Corvane");
+  console.showbanner("Sonapick", "Melodrift", SONAPICK_VERSION "\xE0", "1995", "Corvane");
   start.host = RecordHostState(fs, env);
   const Step<Switches> switches = HandleSwitches(console, argc, argv);
   start.switches = switches.made;

@@ -23,6 +23,7 @@
 #include "browser/test_browser.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "generated/version.h"
 #include "launch/player_settings.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/memory_error_output.h"
@@ -189,7 +190,7 @@ class ResizingScreen : public ScreenDevice, public FullScreen {
 // The start-up log as the program prints it before the list screen.
 void PrintStartupLog(Console& console) {
   const std::pair<uint8_t, const char*> lines[] = {
-      {0x1F, "\xAESonapick\xAF - Melodrift v1.71"},
+      {0x1F, "\xAESonapick\xAF - Melodrift v" SONAPICK_VERSION},
       {0x07, "Using /home/user/.config/sonapick/sonapick.cfg..."},
       {0x03, "Using Data File: /home/user/.cache/sonapick/CATALOG.DAT"},
       {0x03, "Scanning /home/user/music/mods/*.MOD...Found: 4096"},

@@ -10,6 +10,7 @@
 #include "browser/tag_list.h"
 #include "catalogue/formats.h"
 #include "console/cp437.h"
+#include "generated/version.h"
 
 namespace sonapick {
 namespace {
@@ -108,7 +109,7 @@ constexpr TitlePart kTitle[] = {
      0x1F},
     {" - ", 0x17},
     {"Melodrift", 0x1F},
-    {" v1.71\xE0", 0x17},
+    {" v" SONAPICK_VERSION "\xE0", 0x17},
 };
 constexpr char kHeadings[] = "Tag    FileName       File Description";
 constexpr char kNameViewHeadings[] = "Tag    FileName       Name on Disk    ";

@@ -24,6 +24,13 @@ if(SONAPICK_FUZZ)
   target_compile_options(sonapick_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# The version header, generated/version.h, made from the project's version
+# for every library that shows it.
+configure_file("${CMAKE_SOURCE_DIR}/cmake/version.h.in"
+               "${CMAKE_BINARY_DIR}/generated_include/generated/version.h" @ONLY)
+add_library(sonapick_version INTERFACE)
+target_include_directories(sonapick_version INTERFACE "${CMAKE_BINARY_DIR}/generated_include")
+
 # sonapick_expose(TARGET header...)
 # Makes the headers (absolute paths in the source tree) visible, as
 # "folder/name.h", to the target and to what links it, and nothing else of
