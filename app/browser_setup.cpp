@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/path_parts.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 
@@ -12,7 +12,7 @@ void EnterBrowserVideoMode(Screen& screen, const Configuration& config) {
 }
 
 std::string PlayerDirectory(const std::string& Player) {
-  const PathParts player = SplitPath(Player);
+  const PathParts player = split_path(Player);
   std::string dir = player.drive + player.dir;
   // The root keeps its "/"; only a player given without a directory has none.
   if (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -8,6 +8,7 @@
 #include "console/control_codes.h"
 #include "console/cp437.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 
@@ -94,10 +95,6 @@ int64_t table_index(std::string_view text) {
   return read_atoi(text).saturated;
 }
 
-void remove_trailing_separator(std::string& path) {
-  if (!path.empty() && path.back() == '/') path.pop_back();
-}
-
 class ConfigurationReader {
  public:
   ConfigurationReader(Console& console, Configuration& config, Environment& env)
@@ -121,7 +118,7 @@ class ConfigurationReader {
       case kSwapDir: {
         std::string dir;
         if (int rc = Expand(value, dir)) return rc;
-        remove_trailing_separator(dir);
+        dir = stored_dir(dir);
         if (int rc = CheckLength(dir, MaxPathLength)) return rc;
         config_.SwapDir = std::move(dir);
         return 0;
@@ -175,8 +172,7 @@ class ConfigurationReader {
 
   int ApplyDir(std::string_view value) {
     if (config_.Dirs.size() >= MaxDirs) return 0;
-    std::string dir(value);
-    remove_trailing_separator(dir);
+    std::string dir = stored_dir(value);
     if (int rc = CheckLength(dir, MaxPathLength)) return rc;
     config_.Dirs.push_back(dir);
     return 0;

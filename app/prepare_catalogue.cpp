@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "app/path_parts.h"
 #include "app/progress.h"
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
@@ -13,6 +12,7 @@
 #include "console/cp437.h"
 #include "identify/identify.h"
 #include "platform/files/dos_names.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 
@@ -76,17 +76,11 @@ DataFileRead ReadAndReportDataFile(Console& console, Catalogue& catalogue,
   return read;
 }
 
-// A directory and a mask as one search pattern: "DIR/MASK". The root is
-// stored as the empty text, so it gives "/MASK".
-std::string Pattern(const std::string& dir, const std::string& mask) {
-  return dir + "/" + mask;
-}
-
 // The program's own files that may lie in a scanned directory: the data
 // file, and the play file beside the default player.
 std::vector<std::string> OwnFiles(const Configuration& config, const std::string& data_path) {
   std::vector<std::string> own = {data_path};
-  const PathParts player = SplitPath(config.Player);
+  const PathParts player = split_path(config.Player);
   // A player without a directory is found through PATH: its play file goes
   // to the private directory, beside no music.
   if (!player.dir.empty()) own.push_back(player.drive + player.dir + PlayFileName);
@@ -108,11 +102,10 @@ std::vector<std::vector<std::string>> OwnFilesInDirs(FileSystem& fs,
       return false;
     });
     if (dos_name.empty()) continue;
-    std::string own_dir = SplitPath(path).dir;
+    std::string own_dir = split_path(path).dir;
     if (own_dir.empty()) own_dir = ".";
     for (size_t k = 0; k < dirs.size(); ++k) {
-      // The root is stored as the empty text.
-      if (fs.same_file(dirs[k].empty() ? "/" : dirs[k], own_dir)) names[k].push_back(dos_name);
+      if (fs.same_file(stored_dir_path(dirs[k]), own_dir)) names[k].push_back(dos_name);
     }
   }
   return names;
@@ -138,7 +131,7 @@ void ForEachPattern(FileSystem& fs, const std::vector<std::string>& dirs,
   std::string name;
   for (size_t k = 0; k < dirs.size(); ++k) {
     for (const std::string& mask : masks) {
-      const std::string pattern = Pattern(dirs[k], mask);
+      const std::string pattern = join_path(dirs[k], mask);
       names.clear();
       for (bool first = true; files.NextMatchingFile(pattern, name, first); first = false) {
         if (!IsOwnFile(own_names[k], name)) names.push_back(name);
@@ -205,7 +198,7 @@ DataFileName ChooseDataFile(const Configuration& config, const std::string& Conf
                             FileSystem& fs) {
   if (config.DataFileGiven) return {config.DataFile, config.DataFile};
   const std::string resolved = fs.resolve(ConfigFileName).value_or(ConfigFileName);
-  PathParts parts = SplitPath(resolved);
+  PathParts parts = split_path(resolved);
   // The dot of a dot file begins its name, not an extension.
   if (parts.name.empty()) std::swap(parts.name, parts.ext);
   const std::string& sample = parts.ext.empty() ? parts.name : parts.ext;

@@ -32,7 +32,7 @@ HostState RecordHostState(FileSystem& fs, Environment& env) {
   HostState host;
   host.Comspec = env.get("COMSPEC");
   // Host names as they are: upper-cased they could name a case twin.
-  host.program = SplitPath(env.program_path());
+  host.program = split_path(env.program_path());
   host.ProgramConfigFile = host.program.drive + host.program.dir + host.program.name + ".CFG";
   host.StartupDir = fs.current_directory();
   return host;
@@ -97,7 +97,7 @@ std::string XdgDirectory(Environment& env, const char* variable, const char* hom
   };
   if (std::optional<std::string> set = env.get(variable); absolute(set)) return *set;
   if (std::optional<std::string> home = env.get("HOME"); absolute(home))
-    return *home + "/" + home_default;
+    return join_path(*home, home_default);
   return "";
 }
 
@@ -105,12 +105,12 @@ std::string XdgDirectory(Environment& env, const char* variable, const char* hom
 
 std::string TrashDirectory(Environment& env) {
   const std::string data = XdgDirectory(env, "XDG_DATA_HOME", ".local/share");
-  return data.empty() ? "" : data + "/Trash";
+  return data.empty() ? "" : join_path(data, "Trash");
 }
 
 std::string ConfigHomeFile(Environment& env) {
   const std::string config = XdgDirectory(env, "XDG_CONFIG_HOME", ".config");
-  return config.empty() ? "" : config + "/sonapick/sonapick.cfg";
+  return config.empty() ? "" : join_path(config, "sonapick/sonapick.cfg");
 }
 
 bool fileexists(FileSystem& fs, std::string_view path) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/configuration.h"
-#include "app/path_parts.h"
 #include "app/program_end.h"
 #include "console/console.h"
 #include "platform/files/file_system.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 

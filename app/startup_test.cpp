@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/path_parts.h"
 #include "browser/list_geometry.h"
 #include "console/console.h"
 #include "console/control_codes.h"
@@ -301,28 +300,6 @@ TEST(ListGeometry, FollowsTheScreenSize) {
         std::vector<int>({test.want.Width, test.want.Left, test.want.Right, test.want.Top,
                           test.want.Bottom, test.want.RowsPerPage}))
         << test.cols << "x" << test.rows;
-  }
-}
-
-TEST(SplitPath, FourParts) {
-  struct {
-    const char* path;
-    PathParts want;
-  } cases[] = {
-      {"/SOUND/SONAPICK.EXE", {"", "/SOUND/", "SONAPICK", ".EXE"}},
-      {"/USR/BIN/SONAPICK", {"", "/USR/BIN/", "SONAPICK", ""}},
-      {"/A.B/C", {"", "/A.B/", "C", ""}},
-      {"MY.CFG", {"", "", "MY", ".CFG"}},
-      {"A/B.C.D", {"", "A/", "B.C", ".D"}},
-      {"/", {"", "/", "", ""}},
-      {"", {"", "", "", ""}},
-  };
-  for (const auto& test : cases) {
-    PathParts got = SplitPath(test.path);
-    EXPECT_EQ(
-        std::vector<std::string>({got.drive, got.dir, got.name, got.ext}),
-        std::vector<std::string>({test.want.drive, test.want.dir, test.want.name, test.want.ext}))
-        << test.path;
   }
 }
 

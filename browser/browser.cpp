@@ -13,17 +13,10 @@
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
 #include "console/control_codes.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 namespace {
-
-// A file's program path in a directory: "DIR/NAME". The root, stored as the
-// empty text, gives "/NAME"; a directory that keeps its "/" (the root as a
-// player's directory) gets no second one.
-std::string JoinDir(const std::string& dir, std::string_view name) {
-  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
-}
 
 class Browser {
  public:
@@ -150,12 +143,12 @@ void Browser::FollowScreenSize() {
 std::string Browser::FilePath(uint16_t dir_index, std::string_view name) const {
   const std::string dir =
       dir_index < prepared_.Dirs.size() ? prepared_.Dirs[dir_index] : std::string();
-  return JoinDir(dir, name);
+  return join_path(dir, name);
 }
 
 std::string Browser::AbsoluteHostPath(const std::string& path) {
   std::string host = files_.resolve(path).value_or(path);
-  if (host.empty() || host.front() != '/') host = JoinDir(files_.current_directory(), host);
+  if (host.empty() || host.front() != '/') host = join_path(files_.current_directory(), host);
   return host;
 }
 
@@ -171,9 +164,9 @@ std::unique_ptr<File> Browser::WritePlayFileAt(const std::string& path, const st
 std::optional<Browser::WrittenPlayFile> Browser::WritePlayFile(const std::string& text) {
   std::vector<std::string> places;
   if (!settings_.PlayerDir.empty() && files_.is_users_own_directory(settings_.PlayerDir))
-    places.push_back(JoinDir(settings_.PlayerDir, PlayFileName));
+    places.push_back(join_path(settings_.PlayerDir, PlayFileName));
   if (std::optional<std::string> own = files_.private_directory())
-    places.push_back(JoinDir(*own, PlayFileName));
+    places.push_back(join_path(*own, PlayFileName));
   for (const std::string& place : places) {
     if (std::unique_ptr<File> file = WritePlayFileAt(place, text))
       return WrittenPlayFile{AbsoluteHostPath(place), std::move(file)};

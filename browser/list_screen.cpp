@@ -11,6 +11,7 @@
 #include "catalogue/formats.h"
 #include "console/cp437.h"
 #include "generated/version.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 namespace {
@@ -134,8 +135,7 @@ std::string NameOnDiskText(const Catalogue& catalogue, uint16_t record, size_t w
 
 std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
   if (dir_index >= dirs.size()) return "";
-  if (dirs[dir_index].empty()) return "/";
-  return utf8_to_cp437(dirs[dir_index]);
+  return utf8_to_cp437(stored_dir_path(dirs[dir_index]));
 }
 
 uint16_t ListScreen::record_at(int position) const {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "catalogue/formats.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 namespace {
@@ -81,13 +82,8 @@ bool HoldsExactly(FileSystem& fs, std::string_view path, const uint8_t* bytes, s
 // place: beside it, so that the move stays on one file system, and hidden,
 // so that a scan of that directory never lists it.
 std::string NewFileBeside(std::string_view data_file) {
-  const size_t slash = data_file.rfind('/');
-  const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
-  std::string path(data_file.substr(0, base));
-  path += '.';
-  path += data_file.substr(base);
-  path += ".new";
-  return path;
+  const PathParts parts = split_path(data_file);
+  return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
 }
 
 // Everything past the header, read into temporaries so that a refused file

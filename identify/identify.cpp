@@ -3,6 +3,7 @@
 #include <string>
 
 #include "identify/readers.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 
@@ -57,7 +58,6 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
                                FileSystem& fs, const PassProgress& before_each_file,
                                const PassCheck& while_reading) {
   PassScope pass(fs);
-  std::string path;
   for (uint16_t index = 0; index < catalogue.RecordCount; ++index) {
     if (before_each_file && !before_each_file()) return PassResult::Stopped;
 
@@ -66,10 +66,7 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
     // treated like a file that cannot be opened.
     std::unique_ptr<File> file;
     if (record.DirIndex < dirs.size()) {
-      path.assign(dirs[record.DirIndex]);
-      path.push_back('/');
-      path.append(record.FileName);
-      file = fs.open_read(path);
+      file = fs.open_read(join_path(dirs[record.DirIndex], record.FileName));
     }
     int64_t length = file ? file->length() : -1;
     const FileRecord before = record;

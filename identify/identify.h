@@ -28,9 +28,9 @@ using PassCheck = std::function<bool()>;
 
 // Opens, measures and identifies every record in RecordTable order, inside
 // one pass of the file system (each directory listed once). The path of a
-// record is dirs[DirIndex] + "/" + FileName; a record whose DirIndex is not
-// below dirs.size() is treated like a file that cannot be opened (SizeKB 0,
-// nothing else changed). A stop, before a file or within one, leaves that
+// record is its FileName in dirs[DirIndex] (join_path); a record whose
+// DirIndex is not below dirs.size() is treated like a file that cannot be
+// opened (SizeKB 0, nothing else changed). A stop, before a file or within one, leaves that
 // record and every later one as they were.
 PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
                                FileSystem& fs, const PassProgress& before_each_file,

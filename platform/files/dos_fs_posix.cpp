@@ -18,6 +18,7 @@
 #include "platform/files/dos_names.h"
 #include "platform/files/name_index.h"
 #include "platform/files/own_files_posix.h"
+#include "platform/files/paths.h"
 #include "platform/files/trash_posix.h"
 #include "platform/posix/write_all.h"
 
@@ -94,12 +95,10 @@ class Listing {
   mutable std::vector<std::string> upper_host_;  // upper_host_[i] is dos_upper(host[i])
 };
 
+// A host name in a host directory; in the current one, the bare name.
 std::string join(const std::string& dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
-  std::string out = dir;
-  if (out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
+  return join_path(dir, name);
 }
 
 bool is_dot_or_dotdot(std::string_view name) {

@@ -253,11 +253,4 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
   return result;
 }
 
-LastComponent split_last_component(std::string_view path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {{}, path};
-  if (slash == 0) return {path.substr(0, 1), path.substr(1)};
-  return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
 }  // namespace sonapick

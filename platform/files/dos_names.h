@@ -60,14 +60,6 @@ class DosPattern {
   uint64_t care_[2];  // 0xFF where the pattern has a character, 0 for ?
 };
 
-// Splits "DIR/MASK" at its last "/": {"DIR", "MASK"}; without a "/" the
-// directory is empty (the current one). "/MASK" gives {"/", "MASK"}.
-struct LastComponent {
-  std::string_view dir;
-  std::string_view name;
-};
-LastComponent split_last_component(std::string_view path);
-
 // The DOS names of all entries of one directory, in the order of host_names
 // (which may be in any order; "." and ".." are not expected). A valid 8.3
 // name keeps its upper-cased form unless a name before it in byte order

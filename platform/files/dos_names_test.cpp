@@ -58,24 +58,6 @@ TEST(DosNames, WildcardsMatchTheElevenCharacterForm) {
     EXPECT_EQ(dos_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
-TEST(DosNames, SplitLastComponent) {
-  struct Case {
-    const char* path;
-    const char* dir;
-    const char* name;
-  };
-  const Case cases[] = {{"DIR/*.MOD", "DIR", "*.MOD"},
-                        {"*.MOD", "", "*.MOD"},
-                        {"/*.MOD", "/", "*.MOD"},
-                        {"/a/b/c", "/a/b", "c"},
-                        {"dir/", "dir", ""}};
-  for (const Case& c : cases) {
-    LastComponent split = split_last_component(c.path);
-    EXPECT_EQ(split.dir, c.dir) << c.path;
-    EXPECT_EQ(split.name, c.name) << c.path;
-  }
-}
-
 std::map<std::string, std::string> names_by_host(const std::vector<std::string>& hosts) {
   std::vector<std::string> dos = assign_dos_names(hosts);
   std::map<std::string, std::string> out;

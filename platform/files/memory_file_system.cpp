@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files/dos_names.h"
+#include "platform/files/paths.h"
 
 namespace sonapick {
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "platform/posix/write_all.h"
 
 namespace sonapick {
@@ -29,19 +30,12 @@ constexpr size_t kLongestKeptExtension = 16;
 constexpr int kMostNames = 10000;
 
 std::string parent_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const LastComponent split = split_last_component(path);
+  return split.dir.empty() ? "." : std::string(split.dir);
 }
 
 std::string name_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
+  return std::string(split_last_component(path).name);
 }
 
 std::optional<std::string> real_path(const std::string& path) {
@@ -188,7 +182,7 @@ int move_into(const Leaving& file, const std::string& trash, MadeDirectories& ma
     // The info file claims the name: made exclusively, so that two
     // deletions of equal names never share one.
     const std::string taken = TrashName(name, attempt, room);
-    const std::string info_path = info + "/" + taken + kInfoSuffix;
+    const std::string info_path = join_path(info, taken + kInfoSuffix);
     const int fd =
         ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -200,7 +194,7 @@ int move_into(const Leaving& file, const std::string& trash, MadeDirectories& ma
     const bool closed = ::close(fd) == 0;
     const int error = !written  ? write_error
                       : !closed ? EIO
-                                : move_without_replacing(file.host_path, files + "/" + taken);
+                                : move_without_replacing(file.host_path, join_path(files, taken));
     if (error == 0) {
       made.keep();
       return 0;
@@ -277,7 +271,7 @@ TrashResult ThrowAway(const std::string& host_path, const std::string& home_tras
   const std::optional<std::string> dir = real_path(parent_of(host_path));
   const std::optional<Mount> mount = dir ? mount_of(*dir) : std::nullopt;
   if (!dir || !mount) return {TrashOutcome::kKept, errno};
-  const Leaving file{host_path, join(*dir, name_of(host_path)), *mount};
+  const Leaving file{host_path, join_path(*dir, name_of(host_path)), *mount};
 
   // The reason told is the last refusal that is not merely another mount.
   int reason = 0;
@@ -292,15 +286,15 @@ TrashResult ThrowAway(const std::string& host_path, const std::string& home_tras
   const std::string top = top_of_mount(*dir, *mount);
   const std::string uid = std::to_string(::geteuid());
   // An administrator's shared trash: only a sticky directory, never a link.
-  const std::string shared = join(top, ".Trash");
+  const std::string shared = join_path(top, ".Trash");
   struct stat shared_st;
   if (::lstat(shared.c_str(), &shared_st) == 0 && S_ISDIR(shared_st.st_mode) &&
       (shared_st.st_mode & S_ISVTX) != 0) {
-    const int error = move_to_top(file, shared + "/" + uid);
+    const int error = move_to_top(file, join_path(shared, uid));
     if (error == 0) return {TrashOutcome::kTrashed, 0};
     refused(error);
   }
-  const int error = move_to_top(file, join(top, ".Trash-" + uid));
+  const int error = move_to_top(file, join_path(top, ".Trash-" + uid));
   if (error == 0) return {TrashOutcome::kTrashed, 0};
   refused(error);
   return {TrashOutcome::kKept, reason};
