@@ -191,6 +191,20 @@ bool counts_for(const std::string& dir, int dir_fd, const std::string& name, Sea
   return kind != SearchKind::kPlainFiles || (st.st_mode & S_IWUSR) != 0;
 }
 
+// Visits the DOS name of every entry of a listing of dir (open as dir_fd, or
+// -1) that the wildcard name matches and that counts for kind, until visit
+// gives false.
+void visit_matches(const Listing& entries, const std::string& dir, int dir_fd,
+                   std::string_view name, SearchKind kind,
+                   const std::function<bool(std::string_view)>& visit) {
+  const DosPattern mask(dos_eleven(name));
+  for (size_t i = 0; i < entries.host.size(); ++i) {
+    if (!mask.matches(entries.dos11[i])) continue;
+    if (!counts_for(dir, dir_fd, entries.host[i], kind)) continue;
+    if (!visit(entries.dos[i])) return;
+  }
+}
+
 // A path in the form resolve() gives back: empty components dropped, one "/"
 // between the others, a leading "/" kept. Empty when nothing is left.
 std::string normalized(std::string_view path) {
@@ -622,12 +636,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
       if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
       return;
     }
-    const DosPattern mask(dos_eleven(split.name));
-    for (size_t i = 0; i < entries.host.size(); ++i) {
-      if (!mask.matches(entries.dos11[i])) continue;
-      if (!counts_for(dir.host, dir.fd, entries.host[i], kind)) continue;
-      if (!visit(entries.dos[i])) return;
-    }
+    visit_matches(entries, dir.host, dir.fd, split.name, kind, visit);
     return;
   }
   std::string dir = ".";
@@ -647,14 +656,8 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     if (i && counts_for(dir, -1, host_name, kind)) visit(entries->dos[*i]);
     return;
   }
-  std::shared_ptr<const Listing> entries = impl_->listing(dir);
-  if (!entries) return;
-  const DosPattern mask(dos_eleven(split.name));
-  for (size_t i = 0; i < entries->host.size(); ++i) {
-    if (!mask.matches(entries->dos11[i])) continue;
-    if (!counts_for(dir, -1, entries->host[i], kind)) continue;
-    if (!visit(entries->dos[i])) return;
-  }
+  if (std::shared_ptr<const Listing> entries = impl_->listing(dir))
+    visit_matches(*entries, dir, -1, split.name, kind, visit);
 }
 
 std::string PosixFileSystem::current_directory() {
