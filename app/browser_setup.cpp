@@ -6,12 +6,12 @@
 
 namespace sonapick {
 
-void EnterBrowserVideoMode(Screen& screen, const Configuration& config) {
+void enter_browser_video_mode(Screen& screen, const Configuration& config) {
   if (config.VMode == VideoModeNotSet) return;
   screen.textmode(static_cast<uint8_t>(config.VMode & 0xFF));
 }
 
-std::string PlayerDirectory(const std::string& Player) {
+std::string player_directory(const std::string& Player) {
   const PathParts player = split_path(Player);
   std::string dir = player.drive + player.dir;
   // The root keeps its "/"; only a player given without a directory has none.
@@ -19,14 +19,14 @@ std::string PlayerDirectory(const std::string& Player) {
   return dir;
 }
 
-PlayerSettings MakePlayerSettings(const Configuration& config, const HostState& host,
-                                  Environment& env) {
+PlayerSettings make_player_settings(const Configuration& config, const HostState& host,
+                                    Environment& env) {
   PlayerSettings settings;
   settings.Player = config.Player;
   settings.Opts = config.Opts;
   settings.PlayerTable = config.PlayerTable;
   settings.SpawnDir = config.SpawnDir;
-  settings.PlayerDir = PlayerDirectory(config.Player);
+  settings.PlayerDir = player_directory(config.Player);
   settings.StartupDir = host.StartupDir;
   settings.VMode = config.VMode;
   settings.ShellVMode = config.ShellVMode;

@@ -18,11 +18,11 @@ TEST(BrowserSetup, VideoMode) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
   Configuration config;
-  EnterBrowserVideoMode(console.screen(), config);
+  enter_browser_video_mode(console.screen(), config);
   EXPECT_TRUE(device.modes.empty()) << "no mode set, none entered";
 
   config.VMode = 0x0155;  // only the low byte counts: 132x25
-  EnterBrowserVideoMode(console.screen(), config);
+  enter_browser_video_mode(console.screen(), config);
   ASSERT_FALSE(device.modes.empty());
   EXPECT_EQ(device.modes.back(), 0x55);
   EXPECT_EQ(console.info().cols, 132);
@@ -38,7 +38,7 @@ TEST(BrowserSetup, PlayerDirectory) {
       {"mp", ""},
       {"bin/mp", "bin"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PlayerDirectory(c.player), c.dir) << c.player;
+  for (const auto& c : cases) EXPECT_EQ(player_directory(c.player), c.dir) << c.player;
 }
 
 TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
@@ -52,7 +52,7 @@ TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
   HostState host;
   host.StartupDir = "/home/me";
   MemoryEnvironment env;
-  PlayerSettings settings = MakePlayerSettings(config, host, env);
+  PlayerSettings settings = make_player_settings(config, host, env);
   EXPECT_EQ(settings.Player, "/opt/Players/mp");
   EXPECT_EQ(settings.PlayerFor(15).player, "s3mplay");
   EXPECT_EQ(settings.PlayerFor(15).options, "") << "a format's own player never takes Opts";
@@ -79,7 +79,7 @@ TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
   for (const auto& c : shells) {
     host.Comspec = c.comspec;
     env.variables = c.variables;
-    EXPECT_EQ(MakePlayerSettings(config, host, env).Shell, c.shell);
+    EXPECT_EQ(make_player_settings(config, host, env).Shell, c.shell);
   }
 }
 

@@ -26,7 +26,7 @@ class LineReader {
 
   // False at the end of the file. The piece may hold NUL bytes; as a C
   // string it ends at the first of them.
-  bool Next(char (&line)[LineBufferSize]) {
+  bool next(char (&line)[LineBufferSize]) {
     size_t n = 0;
     while (n < LineBufferSize - 1) {
       if (pos_ == end_) {
@@ -51,7 +51,7 @@ class LineReader {
 
 // The error of one line: a reason, then the text it concerns (a host text,
 // shown in CP437 like every other).
-int LineError(Console& console, const std::string& reason, std::string_view echo) {
+int line_error(Console& console, const std::string& reason, std::string_view echo) {
   std::string text = utf8_to_cp437(echo);
   console.cprintf(ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 "%s" ATTR_8F "." CC_LF
                                  "       " ATTR_8F "'" ATTR_84 "%s" ATTR_8F "'" CC_LF,
@@ -74,7 +74,7 @@ int digit_value(char c) {
 // VMode, ShellVMode and DOSVMode: "0x" hexadecimal, a leading "0" octal (the
 // 0 included), else decimal. Hexadecimal and octal without a single digit
 // leave the setting as it was.
-void ReadVideoMode(std::string_view value, uint16_t& setting) {
+void read_video_mode(std::string_view value, uint16_t& setting) {
   if (value.size() >= 1 && value[0] == '0') {
     int base = value.size() >= 2 && (value[1] == 'x' || value[1] == 'X') ? 16 : 8;
     size_t i = base == 16 ? 2 : 0;
@@ -101,25 +101,25 @@ class ConfigurationReader {
       : console_(console), config_(config), env_(env) {}
 
   // 0, or 255 after the line's error message.
-  int Apply(std::string_view keyword, int position, std::string_view value) {
+  int apply(std::string_view keyword, int position, std::string_view value) {
     keyword_ = keyword;
     switch (position) {
       case kPlayer:
       case kOpts:
-        return ApplyPlayerOrOpts(position == kPlayer, value);
+        return apply_player_or_opts(position == kPlayer, value);
       case kMask:
         if (config_.Masks.size() < MaxMasks) config_.Masks.emplace_back(value);
         return 0;
       case kDefDir:
       case kDir:
-        return ApplyDir(value);
+        return apply_dir(value);
       case kListFile:
         return 0;
       case kSwapDir: {
         std::string dir;
-        if (int rc = Expand(value, dir)) return rc;
+        if (int rc = expand(value, dir)) return rc;
         dir = stored_dir(dir);
-        if (int rc = CheckLength(dir, MaxPathLength)) return rc;
+        if (int rc = check_length(dir, MaxPathLength)) return rc;
         config_.SwapDir = std::move(dir);
         return 0;
       }
@@ -127,16 +127,16 @@ class ConfigurationReader {
         config_.SpawnDir = true;
         return 0;
       case kVMode:
-        ReadVideoMode(value, config_.VMode);
+        read_video_mode(value, config_.VMode);
         return 0;
       case kShellVMode:
-        ReadVideoMode(value, config_.ShellVMode);
+        read_video_mode(value, config_.ShellVMode);
         return 0;
       case kDOSVMode:
-        ReadVideoMode(value, config_.DOSVMode);
+        read_video_mode(value, config_.DOSVMode);
         return 0;
       case kDataFile:
-        if (int rc = CheckLength(value, MaxPathLength)) return rc;
+        if (int rc = check_length(value, MaxPathLength)) return rc;
         config_.DataFile = std::string(value);
         config_.DataFileGiven = true;
         return 0;
@@ -146,55 +146,55 @@ class ConfigurationReader {
   }
 
  private:
-  int ApplyPlayerOrOpts(bool player, std::string_view value) {
+  int apply_player_or_opts(bool player, std::string_view value) {
     std::string* target = player ? &config_.Player : &config_.Opts;
     if (!value.empty() && value[0] == '=') {
       size_t blank = value.find(' ', 1);
       if (blank == std::string_view::npos)
-        return LineError(console_, "Wrong number of parameters", keyword_);
+        return line_error(console_, "Wrong number of parameters", keyword_);
       int64_t index = table_index(value.substr(1));
       if (index < 0 || index >= static_cast<int64_t>(PlayerTableSize))
-        return LineError(console_, "Player table index not between 0 and 31", keyword_);
+        return line_error(console_, "Player table index not between 0 and 31", keyword_);
       PlayerEntry& entry = config_.PlayerTable[static_cast<size_t>(index)];
       target = player ? &entry.player : &entry.options;
       value = value.substr(blank + 1);
     }
     std::string text;
     if (player) {
-      if (int rc = Expand(value, text)) return rc;
+      if (int rc = expand(value, text)) return rc;
     } else {
       text = std::string(value);
     }
-    if (int rc = CheckLength(text, player ? MaxPathLength : MaxOptionsLength)) return rc;
+    if (int rc = check_length(text, player ? MaxPathLength : MaxOptionsLength)) return rc;
     *target = std::move(text);
     return 0;
   }
 
-  int ApplyDir(std::string_view value) {
+  int apply_dir(std::string_view value) {
     if (config_.Dirs.size() >= MaxDirs) return 0;
     std::string dir = stored_dir(value);
-    if (int rc = CheckLength(dir, MaxPathLength)) return rc;
+    if (int rc = check_length(dir, MaxPathLength)) return rc;
     config_.Dirs.push_back(dir);
     return 0;
   }
 
   // The environment form: "%NAME" stands for the variable's text, unchanged.
-  int Expand(std::string_view value, std::string& text) {
+  int expand(std::string_view value, std::string& text) {
     if (value.empty() || value[0] != '%') {
       text = std::string(value);
       return 0;
     }
     std::string_view name = value.substr(1);
     std::optional<std::string> found = env_.get(name);
-    if (!found) return LineError(console_, "Environment variable not set", name);
+    if (!found) return line_error(console_, "Environment variable not set", name);
     text = std::move(*found);
     return 0;
   }
 
-  int CheckLength(std::string_view text, size_t capacity) {
+  int check_length(std::string_view text, size_t capacity) {
     if (text.size() <= capacity) return 0;
-    return LineError(console_, "Value longer than " + std::to_string(capacity) + " characters",
-                     keyword_);
+    return line_error(console_, "Value longer than " + std::to_string(capacity) + " characters",
+                      keyword_);
   }
 
   Console& console_;
@@ -232,8 +232,8 @@ int LookupKeyword(std::string_view word) {
   return kNoKeyword;
 }
 
-Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environment& env,
-                                      const std::string& file_name) {
+Step<Configuration> read_configuration(Console& console, FileSystem& fs, Environment& env,
+                                       const std::string& file_name) {
   Configuration config;
   std::unique_ptr<File> file = fs.open_read(file_name);
   if (!file) {
@@ -247,7 +247,7 @@ Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environm
   LineReader lines(*file);
   ConfigurationReader reader(console, config, env);
   char line[LineBufferSize];
-  while (lines.Next(line)) {
+  while (lines.next(line)) {
     for (char* p = line; *p; ++p)
       if (*p == '\t') *p = ' ';
     squeezespaces(line);
@@ -258,7 +258,7 @@ Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environm
     std::string_view value = blank == std::string_view::npos ? "" : text.substr(blank + 1);
     int position = LookupKeyword(keyword);
     if (position == kNoKeyword) continue;
-    if (int rc = reader.Apply(keyword, position, value)) return {rc, config};
+    if (int rc = reader.apply(keyword, position, value)) return {rc, config};
   }
   file.reset();
 

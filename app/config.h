@@ -69,7 +69,7 @@ int LookupKeyword(std::string_view word);
 // Reads the configuration file over the defaults. Goes on when the
 // configuration is complete, or ends with 255 after printing on console why
 // not.
-Step<Configuration> ReadConfiguration(Console& console, FileSystem& fs, Environment& env,
-                                      const std::string& file_name);
+Step<Configuration> read_configuration(Console& console, FileSystem& fs, Environment& env,
+                                       const std::string& file_name);
 
 }  // namespace sonapick

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.add_file("/F.CFG", MemoryFileSystem::Bytes(data, data + size));
   MemoryEnvironment env;
   env.variables = {{"PLAYER", "/usr/bin/mp"}, {"TMP", "/tmp/"}, {"LONG", std::string(200, 'x')}};
-  const Step<Configuration> read = ReadConfiguration(console, fs, env, "/F.CFG");
+  const Step<Configuration> read = read_configuration(console, fs, env, "/F.CFG");
   const Configuration& config = read.made;
   int rc = read.end.value_or(0);
   if (rc != 0 && rc != 255) __builtin_trap();

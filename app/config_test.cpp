@@ -57,7 +57,7 @@ class ConfigTest : public ::testing::Test {
     return ReadFile("/cfg/test.cfg").value_or(0);
   }
   ProgramEnd ReadFile(const std::string& file_name) {
-    Step<Configuration> read = ReadConfiguration(console_, fs_, env_, file_name);
+    Step<Configuration> read = read_configuration(console_, fs_, env_, file_name);
     config_ = std::move(read.made);
     return read.end;
   }
@@ -244,7 +244,7 @@ TEST_F(ConfigTest, EnvironmentForm) {
   EXPECT_EQ(Describe(config_), Describe(want));
 }
 
-std::string LineError(const std::string& reason, const std::string& echo) {
+std::string line_error(const std::string& reason, const std::string& echo) {
   return ATTR_84 CC_BEL "Error" ATTR_8F ": " ATTR_84 + reason +
          ATTR_8F "." CC_LF "       " ATTR_8F "'" ATTR_84 + echo + ATTR_8F "'" CC_LF;
 }
@@ -263,35 +263,35 @@ TEST_F(ConfigTest, StopsWithMessage) {
       {"no masks", "Player P\n", no_masks},
       {"neither: only the player is named", "Dir /x\n", no_player},
       {"index form without its text", "Player P\nMask *\nPlayer =15\n",
-       LineError("Wrong number of parameters", "Player")},
+       line_error("Wrong number of parameters", "Player")},
       {"the keyword is echoed as written", "pLAYER =15\n",
-       LineError("Wrong number of parameters", "pLAYER")},
+       line_error("Wrong number of parameters", "pLAYER")},
       {"Opts index form without its text", "OPTS =1\n",
-       LineError("Wrong number of parameters", "OPTS")},
+       line_error("Wrong number of parameters", "OPTS")},
       {"index above the table", "Player =32 X\n",
-       LineError("Player table index not between 0 and 31", "Player")},
+       line_error("Player table index not between 0 and 31", "Player")},
       {"negative index", "Opts =-1 -q\n",
-       LineError("Player table index not between 0 and 31", "Opts")},
+       line_error("Player table index not between 0 and 31", "Opts")},
       {"huge index", "Opts =99999999999999 -q\n",
-       LineError("Player table index not between 0 and 31", "Opts")},
+       line_error("Player table index not between 0 and 31", "Opts")},
       {"player longer than 143", "Player " + long_path + "\n",
-       LineError("Value longer than 143 characters", "Player")},
+       line_error("Value longer than 143 characters", "Player")},
       {"table player longer than 143", "Player =1 " + long_path + "\n",
-       LineError("Value longer than 143 characters", "Player")},
+       line_error("Value longer than 143 characters", "Player")},
       {"options longer than 79", "Opts " + std::string(80, 'o') + "\n",
-       LineError("Value longer than 79 characters", "Opts")},
+       line_error("Value longer than 79 characters", "Opts")},
       {"table options longer than 79", "Opts =9 " + std::string(80, 'o') + "\n",
-       LineError("Value longer than 79 characters", "Opts")},
+       line_error("Value longer than 79 characters", "Opts")},
       {"directory longer than 143", "DefDir /" + long_path + "\n",
-       LineError("Value longer than 143 characters", "DefDir")},
+       line_error("Value longer than 143 characters", "DefDir")},
       {"data file longer than 143", "DataFile " + long_path + "\n",
-       LineError("Value longer than 143 characters", "DataFile")},
+       line_error("Value longer than 143 characters", "DataFile")},
       {"environment value longer than 143", "SwapDir %LONG\n",
-       LineError("Value longer than 143 characters", "SwapDir")},
+       line_error("Value longer than 143 characters", "SwapDir")},
       {"unset environment variable", "Player %NOSUCH var\n",
-       LineError("Environment variable not set", "NOSUCH var")},
+       line_error("Environment variable not set", "NOSUCH var")},
       {"a name in UTF-8 is shown in CP437", "Player %M\xC3\xBCSIC\n",
-       LineError("Environment variable not set", "M\x81SIC")},
+       line_error("Environment variable not set", "M\x81SIC")},
   };
   env_.variables = {{"EMPTY", ""}, {"LONG", "/" + long_path}};
   for (const Case& test : cases) {

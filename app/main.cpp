@@ -28,5 +28,5 @@ int main(int argc, char** argv) {
   PosixErrorOutput errors;
   host.errors = &errors;
 
-  return RunProgram(argc, argv, console, host);
+  return run_program(argc, argv, console, host);
 }

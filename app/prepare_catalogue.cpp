@@ -21,7 +21,7 @@ namespace {
 // The start-up log.
 // The data file's lines name it after their text and end the line; a name
 // can be longer than cprintf's 512-byte buffer (a long program path), so
-// they are printed in pieces (PrintDataFileLine).
+// they are printed in pieces (print_data_file_line).
 constexpr char kUsingDataFile[] = ATTR_83 "Using Data File" ATTR_8F ": " ATTR_8E;
 constexpr char kDirCountDiffers[] =
     ATTR_84 "Number of directories in data file is different than actual specified" CC_LF
@@ -53,7 +53,7 @@ constexpr char kDataFileIsConfigurationAfter[] = " is the configuration file!" A
 
 // Whether the data file is there under its exact name (hidden or not): a
 // case twin or an alias twin of it is someone else's file.
-bool DataFileExists(FileSystem& fs, const std::string& path) {
+bool data_file_exists(FileSystem& fs, const std::string& path) {
   bool found = false;
   fs.search(path, SearchKind::kOwnFile, [&found](std::string_view) {
     found = true;
@@ -64,9 +64,9 @@ bool DataFileExists(FileSystem& fs, const std::string& path) {
 
 // Reads the data file and tells the user how it went: its version (on the
 // first reading) and why it was refused.
-DataFileRead ReadAndReportDataFile(Console& console, Catalogue& catalogue,
-                                   std::vector<std::string>& dirs, FileSystem& fs,
-                                   const std::string& path, bool show_version) {
+DataFileRead read_and_report_data_file(Console& console, Catalogue& catalogue,
+                                       std::vector<std::string>& dirs, FileSystem& fs,
+                                       const std::string& path, bool show_version) {
   const DataFileRead read = ReadDataFile(catalogue, dirs, fs, path);
   if (show_version && read.version_read)
     console.cprintf(kDataFileVersion, static_cast<short>(read.major),
@@ -78,7 +78,7 @@ DataFileRead ReadAndReportDataFile(Console& console, Catalogue& catalogue,
 
 // The program's own files that may lie in a scanned directory: the data
 // file, and the play file beside the default player.
-std::vector<std::string> OwnFiles(const Configuration& config, const std::string& data_path) {
+std::vector<std::string> own_files(const Configuration& config, const std::string& data_path) {
   std::vector<std::string> own = {data_path};
   const PathParts player = split_path(config.Player);
   // A player without a directory is found through PATH: its play file goes
@@ -91,9 +91,9 @@ std::vector<std::string> OwnFiles(const Configuration& config, const std::string
 // it (found under their exact names only): scans and counts pass them over,
 // as they are no music files. Computed anew for each scan, as these files
 // come and go.
-std::vector<std::vector<std::string>> OwnFilesInDirs(FileSystem& fs,
-                                                     const std::vector<std::string>& dirs,
-                                                     const std::vector<std::string>& own) {
+std::vector<std::vector<std::string>> own_files_in_dirs(FileSystem& fs,
+                                                        const std::vector<std::string>& dirs,
+                                                        const std::vector<std::string>& own) {
   std::vector<std::vector<std::string>> names(dirs.size());
   for (const std::string& path : own) {
     std::string dos_name;
@@ -111,7 +111,7 @@ std::vector<std::vector<std::string>> OwnFilesInDirs(FileSystem& fs,
   return names;
 }
 
-bool IsOwnFile(const std::vector<std::string>& own_names, const std::string& name) {
+bool is_own_file(const std::vector<std::string>& own_names, const std::string& name) {
   return std::find(own_names.begin(), own_names.end(), name) != own_names.end();
 }
 
@@ -121,11 +121,11 @@ bool IsOwnFile(const std::vector<std::string>& own_names, const std::string& nam
 // program's own files left out. each(k, pattern, names) is called for
 // directory k's patterns in turn until it gives false.
 template <typename EachPattern>
-void ForEachPattern(FileSystem& fs, const std::vector<std::string>& dirs,
-                    const std::vector<std::string>& masks, const std::vector<std::string>& own,
-                    EachPattern each) {
+void for_each_pattern(FileSystem& fs, const std::vector<std::string>& dirs,
+                      const std::vector<std::string>& masks, const std::vector<std::string>& own,
+                      EachPattern each) {
   PassScope pass(fs);
-  const std::vector<std::vector<std::string>> own_names = OwnFilesInDirs(fs, dirs, own);
+  const std::vector<std::vector<std::string>> own_names = own_files_in_dirs(fs, dirs, own);
   MatchingFiles files(fs);
   std::vector<std::string> names;
   std::string name;
@@ -134,7 +134,7 @@ void ForEachPattern(FileSystem& fs, const std::vector<std::string>& dirs,
       const std::string pattern = join_path(dirs[k], mask);
       names.clear();
       for (bool first = true; files.NextMatchingFile(pattern, name, first); first = false) {
-        if (!IsOwnFile(own_names[k], name)) names.push_back(name);
+        if (!is_own_file(own_names[k], name)) names.push_back(name);
       }
       if (!each(k, pattern, names)) return;
     }
@@ -142,38 +142,39 @@ void ForEachPattern(FileSystem& fs, const std::vector<std::string>& dirs,
 }
 
 // Counts the files that a rebuild would catalogue, opening none of them.
-int CountFiles(FileSystem& fs, const std::vector<std::string>& dirs,
-               const std::vector<std::string>& masks, const std::vector<std::string>& own) {
+int count_files(FileSystem& fs, const std::vector<std::string>& dirs,
+                const std::vector<std::string>& masks, const std::vector<std::string>& own) {
   int count = 0;
-  ForEachPattern(fs, dirs, masks, own,
-                 [&count](size_t, const std::string&, const std::vector<std::string>& names) {
-                   count += std::min(static_cast<int>(names.size()), MaxRecords - count);
-                   return count < MaxRecords;
-                 });
+  for_each_pattern(fs, dirs, masks, own,
+                   [&count](size_t, const std::string&, const std::vector<std::string>& names) {
+                     count += std::min(static_cast<int>(names.size()), MaxRecords - count);
+                     return count < MaxRecords;
+                   });
   return count;
 }
 
 // Adds a zero-filled record for every matching file, directory by directory
 // and mask by mask, while the catalogue has room.
-void ScanDirectories(Console& console, ProgressSpinner& spinner, FileSystem& fs,
-                     const Configuration& config, Catalogue& catalogue,
-                     const std::string& data_path) {
-  ForEachPattern(fs, config.Dirs, config.Masks, OwnFiles(config, data_path),
-                 [&](size_t k, const std::string& pattern, const std::vector<std::string>& names) {
-                   console.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
-                   int16_t found = 0;
-                   for (const std::string& name : names) {
-                     if (catalogue.RecordCount == MaxRecords) break;
-                     spinner.step();
-                     if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
-                       console.cprintf(kAllocationFailed, name.c_str());
-                       break;
-                     }
-                     ++found;
-                   }
-                   console.cprintf(kFound, found);
-                   return catalogue.RecordCount < MaxRecords;
-                 });
+void scan_directories(Console& console, ProgressSpinner& spinner, FileSystem& fs,
+                      const Configuration& config, Catalogue& catalogue,
+                      const std::string& data_path) {
+  for_each_pattern(
+      fs, config.Dirs, config.Masks, own_files(config, data_path),
+      [&](size_t k, const std::string& pattern, const std::vector<std::string>& names) {
+        console.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
+        int16_t found = 0;
+        for (const std::string& name : names) {
+          if (catalogue.RecordCount == MaxRecords) break;
+          spinner.step();
+          if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
+            console.cprintf(kAllocationFailed, name.c_str());
+            break;
+          }
+          ++found;
+        }
+        console.cprintf(kFound, found);
+        return catalogue.RecordCount < MaxRecords;
+      });
 }
 
 // The data file: its host path, and its name as the log shows it.
@@ -182,7 +183,7 @@ struct DataFileName {
   std::string shown;
 };
 
-void PrintDataFileLine(Console& console, const char* text, const DataFileName& data) {
+void print_data_file_line(Console& console, const char* text, const DataFileName& data) {
   console.cputs(text);
   console.cputs(utf8_to_cp437(data.shown).c_str());
   console.cputs(CC_LF);
@@ -194,8 +195,8 @@ void PrintDataFileLine(Console& console, const char* text, const DataFileName& d
 // it has none): "sonapick.cfg" keeps "sonapick.dat" beside it, "SONAPICK.CFG"
 // "SONAPICK.DAT", ".sonapickrc" ".sonapickrc.dat". The log shows a derived
 // name upper-cased.
-DataFileName ChooseDataFile(const Configuration& config, const std::string& ConfigFileName,
-                            FileSystem& fs) {
+DataFileName choose_data_file(const Configuration& config, const std::string& ConfigFileName,
+                              FileSystem& fs) {
   if (config.DataFileGiven) return {config.DataFile, config.DataFile};
   const std::string resolved = fs.resolve(ConfigFileName).value_or(ConfigFileName);
   PathParts parts = split_path(resolved);
@@ -212,9 +213,9 @@ DataFileName ChooseDataFile(const Configuration& config, const std::string& Conf
 // X.DAT without a DataFile line, or a DataFile line naming it) would be found
 // invalid, deleted and replaced: the start is refused before anything is
 // touched.
-ProgramEnd RefuseConfigurationAsDataFile(Console& console, const std::string& ConfigFileName,
-                                         FileSystem& fs, const DataFileName& data) {
-  if (!DataFileExists(fs, data.path) || !fs.same_file(data.path, ConfigFileName)) return GoOn;
+ProgramEnd refuse_configuration_as_data_file(Console& console, const std::string& ConfigFileName,
+                                             FileSystem& fs, const DataFileName& data) {
+  if (!data_file_exists(fs, data.path) || !fs.same_file(data.path, ConfigFileName)) return GoOn;
   console.cputs(kDataFileIsConfigurationBefore);
   console.cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
   console.cputs(kDataFileIsConfigurationAfter);
@@ -229,17 +230,18 @@ struct DataFileCheck {
   bool ForcedRebuild = false;
 };
 
-DataFileCheck CheckDataFile(Console& console, const Configuration& config, bool ForcedRebuild,
-                            PreparedCatalogue& prepared, FileSystem& fs, DataFileName& data) {
-  if (!DataFileExists(fs, data.path)) return {DataFileStatus::Refused, ForcedRebuild};
+DataFileCheck check_data_file(Console& console, const Configuration& config, bool ForcedRebuild,
+                              PreparedCatalogue& prepared, FileSystem& fs, DataFileName& data) {
+  if (!data_file_exists(fs, data.path)) return {DataFileStatus::Refused, ForcedRebuild};
   // The name is shown in upper case once the file was found, but the file is
   // read, deleted and written again under its own host name: on a
   // case-sensitive host a rebuild would otherwise rename it.
   if (std::optional<std::string> host = fs.resolve(data.path)) data.path = *host;
   data.shown = dos_upper(data.shown);
-  PrintDataFileLine(console, kUsingDataFile, data);
+  print_data_file_line(console, kUsingDataFile, data);
   const DataFileStatus status =
-      ReadAndReportDataFile(console, prepared.catalogue, prepared.Dirs, fs, data.path, true).status;
+      read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, true)
+          .status;
   if (status == DataFileStatus::Refused || ForcedRebuild) return {status, true};
   if (prepared.Dirs.size() != config.Dirs.size()) {
     console.cputs(kDirCountDiffers);
@@ -247,7 +249,7 @@ DataFileCheck CheckDataFile(Console& console, const Configuration& config, bool 
     return {status, true};
   }
   console.cputs(kCheckingFileCount);
-  if (CountFiles(fs, prepared.Dirs, config.Masks, OwnFiles(config, data.path)) !=
+  if (count_files(fs, prepared.Dirs, config.Masks, own_files(config, data.path)) !=
       prepared.catalogue.RecordCount) {
     console.cputs(kFileCountDiffers);
     console.cputs(kForcingRebuild);
@@ -258,11 +260,11 @@ DataFileCheck CheckDataFile(Console& console, const Configuration& config, bool 
 
 // The identification pass, then sorting and saving, unless the user stopped
 // the pass with Esc.
-ProgramEnd IdentifySortAndSave(Console& console, ProgressSpinner& spinner,
-                               PreparedCatalogue& prepared, FileSystem& fs,
-                               const DataFileName& data) {
+ProgramEnd identify_sort_and_save(Console& console, ProgressSpinner& spinner,
+                                  PreparedCatalogue& prepared, FileSystem& fs,
+                                  const DataFileName& data) {
   Catalogue& catalogue = prepared.catalogue;
-  if (ReadFileInformationOnConsole(console, spinner, catalogue, prepared.Dirs, fs) ==
+  if (read_file_information_on_console(console, spinner, catalogue, prepared.Dirs, fs) ==
       PassResult::Stopped) {
     console.cputs(kProgramAborted);
     return 0;
@@ -277,36 +279,36 @@ ProgramEnd IdentifySortAndSave(Console& console, ProgressSpinner& spinner,
 }
 
 // A new catalogue from the configured directories.
-ProgramEnd Rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
+ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
                    PreparedCatalogue& prepared, FileSystem& fs, const DataFileName& data) {
-  PrintDataFileLine(console, kCreatingDataFile, data);
+  print_data_file_line(console, kCreatingDataFile, data);
   prepared.Dirs = config.Dirs;
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  ScanDirectories(console, spinner, fs, config, prepared.catalogue, data.path);
+  scan_directories(console, spinner, fs, config, prepared.catalogue, data.path);
   if (prepared.catalogue.RecordCount == 0) {
     console.cputs(kNoFilesFound);
     return 255;
   }
   console.cputs(kReadingInformation);
-  return IdentifySortAndSave(console, spinner, prepared, fs, data);
+  return identify_sort_and_save(console, spinner, prepared, fs, data);
 }
 
 // The catalogue from a second reading of the data file when it passed the
 // checks; otherwise the data file is deleted and the catalogue rebuilt.
 // Gives whether it was rebuilt.
-Step<bool> ReuseOrRebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
-                          bool ForcedRebuild, PreparedCatalogue& prepared, FileSystem& fs,
-                          const DataFileName& data) {
+Step<bool> reuse_or_rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
+                            bool ForcedRebuild, PreparedCatalogue& prepared, FileSystem& fs,
+                            const DataFileName& data) {
   for (;;) {
-    if (ForcedRebuild && DataFileExists(fs, data.path)) {
-      PrintDataFileLine(console, kDeletingDataFile, data);
+    if (ForcedRebuild && data_file_exists(fs, data.path)) {
+      print_data_file_line(console, kDeletingDataFile, data);
       fs.remove(data.path);
     }
     // A data file that could not be deleted is not read again: it is rebuilt.
-    if (ForcedRebuild || !DataFileExists(fs, data.path))
-      return {Rebuild(console, spinner, config, prepared, fs, data), true};
-    if (ReadAndReportDataFile(console, prepared.catalogue, prepared.Dirs, fs, data.path, false)
+    if (ForcedRebuild || !data_file_exists(fs, data.path))
+      return {rebuild(console, spinner, config, prepared, fs, data), true};
+    if (read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, false)
             .status != DataFileStatus::Refused)
       return {GoOn, false};
     ForcedRebuild = true;
@@ -330,19 +332,19 @@ bool MatchingFiles::NextMatchingFile(std::string_view pattern, std::string& name
   return true;
 }
 
-CataloguePreparation PrepareCatalogue(Console& console, const Configuration& config,
-                                      const std::string& ConfigFileName, const Switches& switches,
-                                      Catalogue& store, FileSystem& fs) {
+CataloguePreparation prepare_catalogue(Console& console, const Configuration& config,
+                                       const std::string& ConfigFileName, const Switches& switches,
+                                       Catalogue& store, FileSystem& fs) {
   CataloguePreparation result{GoOn, PreparedCatalogue(store)};
   PreparedCatalogue& prepared = result.prepared;
-  DataFileName data = ChooseDataFile(config, ConfigFileName, fs);
-  result.end = RefuseConfigurationAsDataFile(console, ConfigFileName, fs, data);
+  DataFileName data = choose_data_file(config, ConfigFileName, fs);
+  result.end = refuse_configuration_as_data_file(console, ConfigFileName, fs, data);
   if (result.end) return result;
   const DataFileCheck check =
-      CheckDataFile(console, config, switches.ForcedRebuild, prepared, fs, data);
+      check_data_file(console, config, switches.ForcedRebuild, prepared, fs, data);
   ProgressSpinner spinner(console);
   const Step<bool> reuse =
-      ReuseOrRebuild(console, spinner, config, check.ForcedRebuild, prepared, fs, data);
+      reuse_or_rebuild(console, spinner, config, check.ForcedRebuild, prepared, fs, data);
   result.rebuilt = reuse.made;
   result.end = reuse.end;
   if (result.end) return result;
@@ -350,7 +352,7 @@ CataloguePreparation PrepareCatalogue(Console& console, const Configuration& con
   if (check.status == DataFileStatus::Converted || switches.ForcedRescan) {
     if (!switches.ForcedRescan) console.cputs(kNewStructure);
     console.cputs(kRereadingInformation);
-    result.end = IdentifySortAndSave(console, spinner, prepared, fs, data);
+    result.end = identify_sort_and_save(console, spinner, prepared, fs, data);
     if (result.end) return result;
   }
   prepared.DataFilePath = data.path;

@@ -48,8 +48,8 @@ struct CataloguePreparation {
 // log on console. Goes on when the browser may start; otherwise ends (255
 // when no file was found, 0 when the user pressed Esc while file
 // information was read).
-CataloguePreparation PrepareCatalogue(Console& console, const Configuration& config,
-                                      const std::string& ConfigFileName, const Switches& switches,
-                                      Catalogue& store, FileSystem& fs);
+CataloguePreparation prepare_catalogue(Console& console, const Configuration& config,
+                                       const std::string& ConfigFileName, const Switches& switches,
+                                       Catalogue& store, FileSystem& fs);
 
 }  // namespace sonapick

@@ -32,8 +32,8 @@ struct Request {
 
 CataloguePreparation Prepare(Console& console, const Request& request, Catalogue& store,
                              FileSystem& fs) {
-  return PrepareCatalogue(console, request.config, request.ConfigFileName, request.switches, store,
-                          fs);
+  return prepare_catalogue(console, request.config, request.ConfigFileName, request.switches, store,
+                           fs);
 }
 
 // The printed log without its colour codes, bells and spinner steps (a

@@ -13,34 +13,34 @@
 
 namespace sonapick {
 
-int RunProgram(int argc, char** argv, Console& console, Host& host) {
+int run_program(int argc, char** argv, Console& console, Host& host) {
   // The store comes first; without it nothing else can run.
   std::unique_ptr<Catalogue> catalogue(new (std::nothrow) Catalogue());
   if (!catalogue) {
     console.cputs(ATTR_84 CC_BEL "Error!  Not enough memory for the catalogue!" ATTR_87 CC_LF);
     return 255;
   }
-  const Step<Startup> start = StartUp(console, argc, argv, *host.files, *host.environment);
+  const Step<Startup> start = start_up(console, argc, argv, *host.files, *host.environment);
   if (start.end) return *start.end;
   const Startup& startup = start.made;
 
-  CataloguePreparation ready = PrepareCatalogue(console, startup.config, startup.ConfigFileName,
-                                                startup.switches, *catalogue, *host.files);
+  CataloguePreparation ready = prepare_catalogue(console, startup.config, startup.ConfigFileName,
+                                                 startup.switches, *catalogue, *host.files);
   if (ready.end) return *ready.end;
-  EnterBrowserVideoMode(console.screen(), startup.config);
+  enter_browser_video_mode(console.screen(), startup.config);
 
   // Without a terminal to take (output to a pipe or a file) the program ends
   // with the catalogue ready.
   if (host.full_screen == nullptr || !host.full_screen->available()) return 0;
   const PlayerSettings settings =
-      MakePlayerSettings(startup.config, startup.host, *host.environment);
+      make_player_settings(startup.config, startup.host, *host.environment);
   BrowserHost browser;
   browser.console = &console;
   browser.full_screen = host.full_screen;
   browser.files = host.files;
   browser.processes = host.processes;
   browser.errors = host.errors;
-  browser.trash_dir = TrashDirectory(*host.environment);
+  browser.trash_dir = trash_directory(*host.environment);
   return RunBrowser(browser, ready.prepared, settings);
 }
 

@@ -21,6 +21,6 @@ struct Host {
 };
 
 // Runs the whole program on the console; gives its exit code.
-int RunProgram(int argc, char** argv, Console& console, Host& host);
+int run_program(int argc, char** argv, Console& console, Host& host);
 
 }  // namespace sonapick

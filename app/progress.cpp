@@ -65,9 +65,9 @@ bool PassProgressOnConsole::at_end() {
   return no_esc_waiting();
 }
 
-PassResult ReadFileInformationOnConsole(Console& console, ProgressSpinner& spinner,
-                                        Catalogue& catalogue, const std::vector<std::string>& dirs,
-                                        FileSystem& fs) {
+PassResult read_file_information_on_console(Console& console, ProgressSpinner& spinner,
+                                            Catalogue& catalogue,
+                                            const std::vector<std::string>& dirs, FileSystem& fs) {
   using Clock = PassProgressOnConsole::Clock;
   PassProgressOnConsole progress(console, spinner);
   const PassResult result = ReadFileInformation(

@@ -75,8 +75,8 @@ class PassProgressOnConsole {
 
 // The identification pass as the program runs it, with this progress on
 // console; an Esc typed after the last file was asked for stops it too.
-PassResult ReadFileInformationOnConsole(Console& console, ProgressSpinner& spinner,
-                                        Catalogue& catalogue, const std::vector<std::string>& dirs,
-                                        FileSystem& fs);
+PassResult read_file_information_on_console(Console& console, ProgressSpinner& spinner,
+                                            Catalogue& catalogue,
+                                            const std::vector<std::string>& dirs, FileSystem& fs);
 
 }  // namespace sonapick

@@ -28,17 +28,17 @@ constexpr char kVersion[] = ATTR_87 "sonapick " SONAPICK_VERSION CC_LF;
 
 }  // namespace
 
-HostState RecordHostState(FileSystem& fs, Environment& env) {
+HostState record_host_state(FileSystem& fs, Environment& env) {
   HostState host;
   host.Comspec = env.get("COMSPEC");
   // Host names as they are: upper-cased they could name a case twin.
   host.program = split_path(env.program_path());
-  host.ProgramConfigFile = host.program.drive + host.program.dir + host.program.name + ".CFG";
+  host.program_config_file = host.program.drive + host.program.dir + host.program.name + ".CFG";
   host.StartupDir = fs.current_directory();
   return host;
 }
 
-Step<Switches> HandleSwitches(Console& console, int argc, const char* const* argv) {
+Step<Switches> handle_switches(Console& console, int argc, const char* const* argv) {
   Switches switches;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
@@ -91,7 +91,7 @@ namespace {
 
 // A base directory of the freedesktop.org layout: $VARIABLE when it names an
 // absolute directory, else ~/HOME_DEFAULT; empty when neither does.
-std::string XdgDirectory(Environment& env, const char* variable, const char* home_default) {
+std::string xdg_directory(Environment& env, const char* variable, const char* home_default) {
   const auto absolute = [](const std::optional<std::string>& value) {
     return value && !value->empty() && value->front() == '/';
   };
@@ -103,13 +103,13 @@ std::string XdgDirectory(Environment& env, const char* variable, const char* hom
 
 }  // namespace
 
-std::string TrashDirectory(Environment& env) {
-  const std::string data = XdgDirectory(env, "XDG_DATA_HOME", ".local/share");
+std::string trash_directory(Environment& env) {
+  const std::string data = xdg_directory(env, "XDG_DATA_HOME", ".local/share");
   return data.empty() ? "" : join_path(data, "Trash");
 }
 
-std::string ConfigHomeFile(Environment& env) {
-  const std::string config = XdgDirectory(env, "XDG_CONFIG_HOME", ".config");
+std::string config_home_file(Environment& env) {
+  const std::string config = xdg_directory(env, "XDG_CONFIG_HOME", ".config");
   return config.empty() ? "" : join_path(config, "sonapick/sonapick.cfg");
 }
 
@@ -122,11 +122,11 @@ bool fileexists(FileSystem& fs, std::string_view path) {
   return found;
 }
 
-ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathParts& program,
-                                          FileSystem& fs, Environment& env) {
+ConfigFileChoice choose_existing_config_file(const std::string& named, const PathParts& program,
+                                             FileSystem& fs, Environment& env) {
   const std::string beside_program = program.drive + program.dir + "SONAPICK.CFG";
   std::vector<std::string> tried;
-  for (const std::string& candidate : {named, beside_program, ConfigHomeFile(env)}) {
+  for (const std::string& candidate : {named, beside_program, config_home_file(env)}) {
     // Names are matched without regard to case: one that differs from
     // another only in case names the same file here.
     const auto same = [&candidate](const std::string& other) {
@@ -140,19 +140,19 @@ ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathPa
   return {beside_program, tried};
 }
 
-Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileSystem& fs,
-                      Environment& env) {
+Step<Startup> start_up(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                       Environment& env) {
   Startup start;
   // The banner comes first, before the help text; its first byte also
   // initialises the console.
   console.showbanner("Sonapick", "Melodrift", SONAPICK_VERSION "\xE0", "1995", "Corvane");
-  start.host = RecordHostState(fs, env);
-  const Step<Switches> switches = HandleSwitches(console, argc, argv);
+  start.host = record_host_state(fs, env);
+  const Step<Switches> switches = handle_switches(console, argc, argv);
   start.switches = switches.made;
   if (switches.end) return {switches.end, start};
-  const ConfigFileChoice choice =
-      ChooseExistingConfigFile(start.switches.ConfigFileName.value_or(start.host.ProgramConfigFile),
-                               start.host.program, fs, env);
+  const ConfigFileChoice choice = choose_existing_config_file(
+      start.switches.ConfigFileName.value_or(start.host.program_config_file), start.host.program,
+      fs, env);
   start.ConfigFileName = choice.ConfigFileName;
   if (!choice.tried.empty()) {
     // In pieces: the names may be longer than one print buffer.
@@ -164,7 +164,7 @@ Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileS
     console.cputs("!" ATTR_87 CC_LF);
     return {255, start};
   }
-  Step<Configuration> config = ReadConfiguration(console, fs, env, start.ConfigFileName);
+  Step<Configuration> config = read_configuration(console, fs, env, start.ConfigFileName);
   start.config = std::move(config.made);
   return {config.end, start};
 }

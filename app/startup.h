@@ -21,14 +21,14 @@ namespace sonapick {
 struct HostState {
   PathParts program;  // the program's own path, split, in its host letter case
   // The configuration file named after the program ("%s%s%s.CFG").
-  std::string ProgramConfigFile;
+  std::string program_config_file;
   std::string StartupDir;
   std::optional<std::string> Comspec;
 };
 
 // Reads the program's path, the command interpreter and the current
 // directory from the host.
-HostState RecordHostState(FileSystem& fs, Environment& env);
+HostState record_host_state(FileSystem& fs, Environment& env);
 
 // What the command line asked for.
 struct Switches {
@@ -41,7 +41,7 @@ struct Switches {
 // console. Goes on, or ends with 0 after the help switch or with 255 after
 // refusing a configuration file name that is too long; the switches before
 // that have acted all the same.
-Step<Switches> HandleSwitches(Console& console, int argc, const char* const* argv);
+Step<Switches> handle_switches(Console& console, int argc, const char* const* argv);
 
 // Whether a file that counts as existing matches path, which may hold the
 // wildcards * and ? in its last component. Read-only and hidden files count,
@@ -57,17 +57,17 @@ struct ConfigFileChoice {
 
 // When named names no existing file (hidden files count), the choice is
 // SONAPICK.CFG in the program's directory, silently, and when that is
-// missing too, the configuration home (ConfigHomeFile). When none exists,
+// missing too, the configuration home (config_home_file). When none exists,
 // the one beside the program stands for them and every place is in tried.
-ConfigFileChoice ChooseExistingConfigFile(const std::string& named, const PathParts& program,
-                                          FileSystem& fs, Environment& env);
+ConfigFileChoice choose_existing_config_file(const std::string& named, const PathParts& program,
+                                             FileSystem& fs, Environment& env);
 // $XDG_CONFIG_HOME/sonapick/sonapick.cfg, else ~/.config/sonapick/sonapick.cfg:
 // the configuration of an installed program, whose own directory a user
 // cannot write. Empty when neither variable names an absolute directory.
-std::string ConfigHomeFile(Environment& env);
+std::string config_home_file(Environment& env);
 // The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty
 // when neither names an absolute directory.
-std::string TrashDirectory(Environment& env);
+std::string trash_directory(Environment& env);
 
 // What the start-up made.
 struct Startup {
@@ -81,7 +81,7 @@ struct Startup {
 // first byte initialises the console), the host state, the switches, the
 // choice of the configuration file and its reading. Goes on, or ends (0
 // after the help switch, 255 after an error message).
-Step<Startup> StartUp(Console& console, int argc, const char* const* argv, FileSystem& fs,
-                      Environment& env);
+Step<Startup> start_up(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                       Environment& env);
 
 }  // namespace sonapick

@@ -32,7 +32,7 @@ class StartupTest : public ::testing::Test {
   ProgramEnd Start(std::vector<const char*> args) {
     args.insert(args.begin(), "sonapick");
     const Step<Startup> start =
-        StartUp(console_, static_cast<int>(args.size()), args.data(), fs_, env_);
+        start_up(console_, static_cast<int>(args.size()), args.data(), fs_, env_);
     state_ = start.made;
     return start.end;
   }
@@ -83,14 +83,15 @@ TEST_F(StartupTest, Switches) {
     std::string trace;
     for (const char* arg : test.args) trace += std::string(arg) + " ";
     SCOPED_TRACE(trace);
-    const HostState host = RecordHostState(fs_, env_);
+    const HostState host = record_host_state(fs_, env_);
     tap_.clear();
     std::vector<const char*> args = test.args;
     args.insert(args.begin(), "sonapick");
-    const Step<Switches> got = HandleSwitches(console_, static_cast<int>(args.size()), args.data());
+    const Step<Switches> got =
+        handle_switches(console_, static_cast<int>(args.size()), args.data());
     EXPECT_EQ(got.end, test.result);
     EXPECT_EQ(tap_, test.output);
-    EXPECT_EQ(got.made.ConfigFileName.value_or(host.ProgramConfigFile), test.config_file);
+    EXPECT_EQ(got.made.ConfigFileName.value_or(host.program_config_file), test.config_file);
     EXPECT_EQ(got.made.ForcedRebuild, test.rebuild);
     EXPECT_EQ(got.made.ForcedRescan, test.rescan);
   }
@@ -99,15 +100,15 @@ TEST_F(StartupTest, Switches) {
 TEST_F(StartupTest, HostState) {
   env_.program = "/opt/Sound.d/mp-Player";
   env_.variables = {{"comspec", "/bin/bash"}};
-  HostState host = RecordHostState(fs_, env_);
+  HostState host = record_host_state(fs_, env_);
   EXPECT_EQ(host.program.dir, "/opt/Sound.d/");
   EXPECT_EQ(host.program.name, "mp-Player");
-  EXPECT_EQ(host.ProgramConfigFile, "/opt/Sound.d/mp-Player.CFG");
+  EXPECT_EQ(host.program_config_file, "/opt/Sound.d/mp-Player.CFG");
   EXPECT_EQ(host.StartupDir, "/home/user/mods");
   EXPECT_EQ(host.Comspec, "/bin/bash");
 
   env_.variables.clear();
-  host = RecordHostState(fs_, env_);
+  host = record_host_state(fs_, env_);
   EXPECT_EQ(host.Comspec, std::nullopt);
 }
 
@@ -127,9 +128,9 @@ TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {
       {"MISSING.CFG", "/opt/Sound/SONAPICK.CFG"},
       {"", "/opt/Sound/SONAPICK.CFG"},
   };
-  const HostState host = RecordHostState(fs_, env_);
+  const HostState host = record_host_state(fs_, env_);
   for (const auto& test : cases) {
-    EXPECT_EQ(ChooseExistingConfigFile(test.name, host.program, fs_, env_).ConfigFileName,
+    EXPECT_EQ(choose_existing_config_file(test.name, host.program, fs_, env_).ConfigFileName,
               test.chosen)
         << test.name;
   }
@@ -182,9 +183,9 @@ TEST_F(StartupTest, ConfigurationHomeAfterTheTwoBesideTheProgram) {
     for (const std::string& file : test.files) fs.add_file(file, "Player x\n");
     env_.variables = test.variables;
     env_.program = test.program;
-    const HostState host = RecordHostState(fs, env_);
+    const HostState host = record_host_state(fs, env_);
     const ConfigFileChoice choice =
-        ChooseExistingConfigFile(host.ProgramConfigFile, host.program, fs, env_);
+        choose_existing_config_file(host.program_config_file, host.program, fs, env_);
     EXPECT_EQ(choice.tried, test.tried);
     EXPECT_EQ(choice.ConfigFileName, test.chosen);
   }
@@ -206,7 +207,7 @@ TEST(TrashDirectory, FromXdgDataHomeElseHome) {
   for (const Case& c : cases) {
     MemoryEnvironment env;
     env.variables = c.variables;
-    EXPECT_EQ(TrashDirectory(env), c.trash);
+    EXPECT_EQ(trash_directory(env), c.trash);
   }
 }
 

@@ -63,7 +63,7 @@ Collection& Files() {
 // As the program runs it: the spinner and Esc before each file, Esc at
 // intervals while one is read.
 PassResult Pass(Collection& c) {
-  return ReadFileInformationOnConsole(c.console, c.spinner, c.catalogue, c.dirs, c.fs);
+  return read_file_information_on_console(c.console, c.spinner, c.catalogue, c.dirs, c.fs);
 }
 
 // Open, length, one 2048-byte read, close, by host path, through libc.

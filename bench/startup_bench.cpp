@@ -87,7 +87,7 @@ bool Prepare(Console& console, PosixFileSystem& files) {
   Collection& c = TheCollection();
   Catalogue catalogue;
   const CataloguePreparation ready =
-      PrepareCatalogue(console, c.Config(), c.config_file(), Switches(), catalogue, files);
+      prepare_catalogue(console, c.Config(), c.config_file(), Switches(), catalogue, files);
   return !ready.end && catalogue.RecordCount == kFiles;
 }
 
@@ -123,7 +123,7 @@ void BM_FirstRunPassAlone(benchmark::State& state) {
   ProgressSpinner spinner(console);
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        ReadFileInformationOnConsole(console, spinner, catalogue, c.dirs, files));
+        read_file_information_on_console(console, spinner, catalogue, c.dirs, files));
 }
 BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -81,7 +81,7 @@ bool HoldsExactly(FileSystem& fs, std::string_view path, const uint8_t* bytes, s
 // The file a new data file is written to before it takes the data file's
 // place: beside it, so that the move stays on one file system, and hidden,
 // so that a scan of that directory never lists it.
-std::string NewFileBeside(std::string_view data_file) {
+std::string new_file_beside(std::string_view data_file) {
   const PathParts parts = split_path(data_file);
   return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
 }
@@ -246,7 +246,7 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   // full disk) leaves the old data file as it was, and the move replaces a
   // link named as the data file instead of writing through it. A new file
   // left over by an interrupted run is taken away first.
-  const std::string new_file = NewFileBeside(data_file);
+  const std::string new_file = new_file_beside(data_file);
   std::unique_ptr<File> file = fs.create_new(new_file);
   if (file == nullptr && fs.remove(new_file)) file = fs.create_new(new_file);
   if (file == nullptr) return false;
