@@ -44,6 +44,11 @@ MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
   fail "man -l failed: $(cat "$work/man.err")"
 [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
 grep -q '^SONAPICK(1)' "$work/man.txt" || fail "no SONAPICK(1) header"
+# The page names the version that the program gives for --version: both
+# come from the project's one version.
+version=$("$program" --version </dev/null | sed -n 's/^sonapick //p')
+[ -n "$version" ] || fail "--version names no version"
+grep -qF "Sonapick $version" "$work/man.txt" || fail "the manual does not name version $version"
 # "man sonapick" finds it from the program's place on the PATH.
 found=$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w sonapick 2>&1)
 [ "$found" = "$page" ] || fail "man -w sonapick gives \"$found\", not $page"
