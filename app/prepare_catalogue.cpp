@@ -51,12 +51,13 @@ constexpr char kInvalidDataFile[] = ATTR_84 "Invalid Data File Format!" CC_BEL C
 constexpr char kDataFileIsConfigurationBefore[] = ATTR_84 CC_BEL "Error!  Data File ";
 constexpr char kDataFileIsConfigurationAfter[] = " is the configuration file!" ATTR_87 CC_LF;
 
-// Whether the data file is there under its exact name (hidden or not): a
-// case twin or an alias twin of it is someone else's file.
-bool data_file_exists(FileSystem& fs, const std::string& path) {
-  bool found = false;
-  fs.search(path, SearchKind::kOwnFile, [&found](std::string_view) {
-    found = true;
+// The DOS name of one of the program's own files when it is there under its
+// exact name (hidden or not): a case twin or an alias twin of it is someone
+// else's file.
+std::optional<std::string> own_file_dos_name(FileSystem& fs, const std::string& path) {
+  std::optional<std::string> found;
+  fs.search(path, SearchKind::kOwnFile, [&found](std::string_view dos_name) {
+    found = std::string(dos_name);
     return false;
   });
   return found;
@@ -76,111 +77,164 @@ DataFileRead read_and_report_data_file(Console& console, Catalogue& catalogue,
   return read;
 }
 
-// The program's own files that may lie in a scanned directory: the data
-// file, and the play file beside the default player.
-std::vector<std::string> own_files(const Configuration& config, const std::string& data_path) {
-  std::vector<std::string> own = {data_path};
+// The program's own files that are there, by their DOS names: a scan or a
+// count passes over a listed file of that name that is one of them, as it
+// is no music file.
+struct OwnFile {
+  std::string dos_name;
+  std::string host_name;  // the last part of its path
+  std::string path;
+};
+
+OwnFile own_file_at(std::string dos_name, const std::string& path) {
+  return {std::move(dos_name), std::string(split_last_component(path).name), path};
+}
+
+// The data file (when there, by its DOS name) and the play file beside the
+// default player.
+std::vector<OwnFile> own_files_there(FileSystem& fs, const Configuration& config,
+                                     const std::string& data_path,
+                                     const std::optional<std::string>& data_dos_name) {
+  std::vector<OwnFile> own;
+  if (data_dos_name) own.push_back(own_file_at(*data_dos_name, data_path));
   const PathParts player = split_path(config.Player);
   // A player without a directory is found through PATH: its play file goes
   // to the private directory, beside no music.
-  if (!player.dir.empty()) own.push_back(player.drive + player.dir + PlayFileName);
+  if (!player.dir.empty()) {
+    const std::string play_file = player.drive + player.dir + PlayFileName;
+    if (std::optional<std::string> dos_name = own_file_dos_name(fs, play_file))
+      own.push_back(own_file_at(*dos_name, play_file));
+  }
   return own;
 }
 
-// For every directory of dirs, the DOS names of the program's own files in
-// it (found under their exact names only): scans and counts pass them over,
-// as they are no music files. Computed anew for each scan, as these files
-// come and go.
-std::vector<std::vector<std::string>> own_files_in_dirs(FileSystem& fs,
-                                                        const std::vector<std::string>& dirs,
-                                                        const std::vector<std::string>& own) {
-  std::vector<std::vector<std::string>> names(dirs.size());
-  for (const std::string& path : own) {
-    std::string dos_name;
-    fs.search(path, SearchKind::kOwnFile, [&dos_name](std::string_view found) {
-      dos_name = std::string(found);
-      return false;
-    });
-    if (dos_name.empty()) continue;
-    std::string own_dir = split_path(path).dir;
-    if (own_dir.empty()) own_dir = ".";
-    for (size_t k = 0; k < dirs.size(); ++k) {
-      if (fs.same_file(stored_dir_path(dirs[k]), own_dir)) names[k].push_back(dos_name);
-    }
+// Whether the file that directory dir lists by this DOS name (or host name)
+// is one of the own files: only a name that matches is looked at more
+// closely.
+bool is_own_file(FileSystem& fs, const std::vector<OwnFile>& own, const std::string& dir,
+                 std::string_view dos_name) {
+  for (const OwnFile& file : own) {
+    if (dos_name == file.dos_name && fs.same_file(join_path(dir, dos_name), file.path)) return true;
   }
-  return names;
+  return false;
 }
-
-bool is_own_file(const std::vector<std::string>& own_names, const std::string& name) {
-  return std::find(own_names.begin(), own_names.end(), name) != own_names.end();
+bool is_own_file_by_host_name(FileSystem& fs, const std::vector<OwnFile>& own,
+                              const std::string& dir, std::string_view host_name) {
+  for (const OwnFile& file : own) {
+    if (host_name == file.host_name && fs.same_file(join_path(dir, host_name), file.path))
+      return true;
+  }
+  return false;
 }
 
 // The walk that the count and the scan share, inside one pass of the file
 // system: directory by directory and, within one, mask by mask, each
 // pattern's plain files in the order the file system lists them, the
-// program's own files left out. each(k, pattern, names) is called for
-// directory k's patterns in turn until it gives false.
-template <typename EachPattern>
-void for_each_pattern(FileSystem& fs, const std::vector<std::string>& dirs,
-                      const std::vector<std::string>& masks, const std::vector<std::string>& own,
-                      EachPattern each) {
+// program's own files left out. begin(k, pattern) starts directory k's
+// pattern, file(k, name) is called for each of its files until it gives
+// false, which ends the walk.
+template <typename BeginPattern, typename EachFile>
+void for_each_matching_file(FileSystem& fs, const std::vector<std::string>& dirs,
+                            const std::vector<std::string>& masks, const std::vector<OwnFile>& own,
+                            BeginPattern begin, EachFile file) {
   PassScope pass(fs);
-  const std::vector<std::vector<std::string>> own_names = own_files_in_dirs(fs, dirs, own);
-  MatchingFiles files(fs);
-  std::vector<std::string> names;
-  std::string name;
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    for (const std::string& mask : masks) {
-      const std::string pattern = join_path(dirs[k], mask);
-      names.clear();
-      for (bool first = true; files.NextMatchingFile(pattern, name, first); first = false) {
-        if (!is_own_file(own_names[k], name)) names.push_back(name);
-      }
-      if (!each(k, pattern, names)) return;
+  bool going = true;
+  for (size_t k = 0; k < dirs.size() && going; ++k) {
+    for (size_t m = 0; m < masks.size() && going; ++m) {
+      const std::string pattern = join_path(dirs[k], masks[m]);
+      begin(k, pattern);
+      fs.search(pattern, SearchKind::kPlainFiles, [&](std::string_view name) {
+        if (!own.empty() && is_own_file(fs, own, dirs[k], name)) return true;
+        going = file(k, name);
+        return going;
+      });
     }
   }
 }
 
-// Counts the files that a rebuild would catalogue, opening none of them.
+// Counts the files that a rebuild would catalogue, opening none of them:
+// each directory is listed once for all the masks with wildcards, and
+// without DOS names where they look at extensions only ("*.*", "*.MOD"). A
+// mask without wildcards names its file as any path does, and is looked up.
 int count_files(FileSystem& fs, const std::vector<std::string>& dirs,
-                const std::vector<std::string>& masks, const std::vector<std::string>& own) {
+                const std::vector<std::string>& masks, const std::vector<OwnFile>& own) {
+  PassScope pass(fs);
+  std::vector<DosPattern> patterns;
+  std::vector<std::string> names;
+  bool dos_names = false;
+  for (const std::string& mask : masks) {
+    if (mask.find_first_of("*?") == std::string::npos) {
+      names.push_back(mask);
+      continue;
+    }
+    patterns.emplace_back(dos_eleven(mask));
+    dos_names = dos_names || patterns.back().needs_name();
+  }
   int count = 0;
-  for_each_pattern(fs, dirs, masks, own,
-                   [&count](size_t, const std::string&, const std::vector<std::string>& names) {
-                     count += std::min(static_cast<int>(names.size()), MaxRecords - count);
-                     return count < MaxRecords;
-                   });
-  return count;
+  for (size_t k = 0; k < dirs.size() && count < MaxRecords; ++k) {
+    for (const std::string& name : names) {
+      fs.search(join_path(dirs[k], name), SearchKind::kPlainFiles, [&](std::string_view dos_name) {
+        if (!is_own_file(fs, own, dirs[k], dos_name)) ++count;
+        return false;
+      });
+    }
+    if (patterns.empty()) continue;
+    fs.scan_directory(
+        stored_dir_path(dirs[k]), dos_names ? kScanDosNames : kScanFiles,
+        [&](const ScanEntry& entry) {
+          const DosEleven form = dos_names ? *entry.dos_form : dos_extension_form(entry.host_name);
+          int matched = 0;
+          for (const DosPattern& pattern : patterns) matched += pattern.matches(form) ? 1 : 0;
+          // A file that two masks match is counted twice, as the scan adds it twice.
+          if (matched > 0 && !is_own_file_by_host_name(fs, own, dirs[k], entry.host_name))
+            count += matched;
+        });
+  }
+  return std::min<int>(count, MaxRecords);
 }
 
 // Adds a zero-filled record for every matching file, directory by directory
 // and mask by mask, while the catalogue has room.
 void scan_directories(Console& console, ProgressSpinner& spinner, FileSystem& fs,
-                      const Configuration& config, Catalogue& catalogue,
-                      const std::string& data_path) {
-  for_each_pattern(
-      fs, config.Dirs, config.Masks, own_files(config, data_path),
-      [&](size_t k, const std::string& pattern, const std::vector<std::string>& names) {
+                      const Configuration& config, const std::vector<OwnFile>& own,
+                      Catalogue& catalogue) {
+  int16_t found = 0;
+  bool open = false;    // a "Scanning" line waits for its count
+  bool failed = false;  // the rest of this pattern is passed over
+  const auto finish = [&] {
+    if (open) console.cprintf(kFound, found);
+    open = false;
+  };
+  for_each_matching_file(
+      fs, config.Dirs, config.Masks, own,
+      [&](size_t, const std::string& pattern) {
+        finish();
         console.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
-        int16_t found = 0;
-        for (const std::string& name : names) {
-          if (catalogue.RecordCount == MaxRecords) break;
-          spinner.step();
-          if (!catalogue.AddRecord(static_cast<uint16_t>(k), name)) {
-            console.cprintf(kAllocationFailed, name.c_str());
-            break;
-          }
-          ++found;
+        found = 0;
+        open = true;
+        failed = false;
+      },
+      [&](size_t k, std::string_view name) {
+        if (failed) return true;
+        spinner.step();
+        if (!catalogue.AddRecord(static_cast<uint16_t>(k), std::string(name))) {
+          console.cprintf(kAllocationFailed, std::string(name).c_str());
+          failed = true;
+          return true;
         }
-        console.cprintf(kFound, found);
+        ++found;
+        // Nothing after the last record the catalogue has room for.
         return catalogue.RecordCount < MaxRecords;
       });
+  finish();
 }
 
-// The data file: its host path, and its name as the log shows it.
+// The data file: its host path, its name as the log shows it, and its DOS
+// name while it is there.
 struct DataFileName {
   std::string path;
   std::string shown;
+  std::optional<std::string> dos_name;
 };
 
 void print_data_file_line(Console& console, const char* text, const DataFileName& data) {
@@ -197,7 +251,7 @@ void print_data_file_line(Console& console, const char* text, const DataFileName
 // name upper-cased.
 DataFileName choose_data_file(const Configuration& config, const std::string& ConfigFileName,
                               FileSystem& fs) {
-  if (config.DataFileGiven) return {config.DataFile, config.DataFile};
+  if (config.DataFileGiven) return {config.DataFile, config.DataFile, std::nullopt};
   const std::string resolved = fs.resolve(ConfigFileName).value_or(ConfigFileName);
   PathParts parts = split_path(resolved);
   // The dot of a dot file begins its name, not an extension.
@@ -206,7 +260,7 @@ DataFileName choose_data_file(const Configuration& config, const std::string& Co
   const bool lower = sample.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos &&
                      sample.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
   std::string name = parts.drive + parts.dir + parts.name + (lower ? ".dat" : ".DAT");
-  return {name, dos_upper(name)};
+  return {name, dos_upper(name), std::nullopt};
 }
 
 // A data file that would be the configuration file (a configuration named
@@ -215,7 +269,7 @@ DataFileName choose_data_file(const Configuration& config, const std::string& Co
 // touched.
 ProgramEnd refuse_configuration_as_data_file(Console& console, const std::string& ConfigFileName,
                                              FileSystem& fs, const DataFileName& data) {
-  if (!data_file_exists(fs, data.path) || !fs.same_file(data.path, ConfigFileName)) return GoOn;
+  if (!data.dos_name || !fs.same_file(data.path, ConfigFileName)) return GoOn;
   console.cputs(kDataFileIsConfigurationBefore);
   console.cputs(utf8_to_cp437(dos_upper(data.shown)).c_str());
   console.cputs(kDataFileIsConfigurationAfter);
@@ -225,14 +279,17 @@ ProgramEnd refuse_configuration_as_data_file(Console& console, const std::string
 // The first reading of an existing data file, checked against the
 // configuration and the disk.
 struct DataFileCheck {
+  bool found = false;  // the data file is there
   DataFileStatus status = DataFileStatus::Refused;
-  // Switch r, or the file cannot be reused.
+  // Switch r, or there is no data file, or it cannot be reused.
   bool ForcedRebuild = false;
 };
 
 DataFileCheck check_data_file(Console& console, const Configuration& config, bool ForcedRebuild,
-                              PreparedCatalogue& prepared, FileSystem& fs, DataFileName& data) {
-  if (!data_file_exists(fs, data.path)) return {DataFileStatus::Refused, ForcedRebuild};
+                              const std::vector<OwnFile>& own, PreparedCatalogue& prepared,
+                              FileSystem& fs, DataFileName& data) {
+  // Without a data file there is nothing to reuse.
+  if (!data.dos_name) return {false, DataFileStatus::Refused, true};
   // The name is shown in upper case once the file was found, but the file is
   // read, deleted and written again under its own host name: on a
   // case-sensitive host a rebuild would otherwise rename it.
@@ -242,20 +299,19 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   const DataFileStatus status =
       read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, true)
           .status;
-  if (status == DataFileStatus::Refused || ForcedRebuild) return {status, true};
+  if (status == DataFileStatus::Refused || ForcedRebuild) return {true, status, true};
   if (prepared.Dirs.size() != config.Dirs.size()) {
     console.cputs(kDirCountDiffers);
     console.cputs(kForcingRebuild);
-    return {status, true};
+    return {true, status, true};
   }
   console.cputs(kCheckingFileCount);
-  if (count_files(fs, prepared.Dirs, config.Masks, own_files(config, data.path)) !=
-      prepared.catalogue.RecordCount) {
+  if (count_files(fs, prepared.Dirs, config.Masks, own) != prepared.catalogue.RecordCount) {
     console.cputs(kFileCountDiffers);
     console.cputs(kForcingRebuild);
-    return {status, true};
+    return {true, status, true};
   }
-  return {status, false};
+  return {true, status, false};
 }
 
 // The identification pass, then sorting and saving, unless the user stopped
@@ -280,12 +336,13 @@ ProgramEnd identify_sort_and_save(Console& console, ProgressSpinner& spinner,
 
 // A new catalogue from the configured directories.
 ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
-                   PreparedCatalogue& prepared, FileSystem& fs, const DataFileName& data) {
+                   const std::vector<OwnFile>& own, PreparedCatalogue& prepared, FileSystem& fs,
+                   const DataFileName& data) {
   print_data_file_line(console, kCreatingDataFile, data);
   prepared.Dirs = config.Dirs;
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  scan_directories(console, spinner, fs, config, prepared.catalogue, data.path);
+  scan_directories(console, spinner, fs, config, own, prepared.catalogue);
   if (prepared.catalogue.RecordCount == 0) {
     console.cputs(kNoFilesFound);
     return 255;
@@ -294,25 +351,18 @@ ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configurati
   return identify_sort_and_save(console, spinner, prepared, fs, data);
 }
 
-// The catalogue from a second reading of the data file when it passed the
-// checks; otherwise the data file is deleted and the catalogue rebuilt.
-// Gives whether it was rebuilt.
+// The catalogue from the data file's reading when it passed the checks;
+// otherwise the data file is deleted and the catalogue rebuilt. Gives
+// whether it was rebuilt.
 Step<bool> reuse_or_rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
-                            bool ForcedRebuild, PreparedCatalogue& prepared, FileSystem& fs,
-                            const DataFileName& data) {
-  for (;;) {
-    if (ForcedRebuild && data_file_exists(fs, data.path)) {
-      print_data_file_line(console, kDeletingDataFile, data);
-      fs.remove(data.path);
-    }
-    // A data file that could not be deleted is not read again: it is rebuilt.
-    if (ForcedRebuild || !data_file_exists(fs, data.path))
-      return {rebuild(console, spinner, config, prepared, fs, data), true};
-    if (read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, false)
-            .status != DataFileStatus::Refused)
-      return {GoOn, false};
-    ForcedRebuild = true;
+                            const DataFileCheck& check, const std::vector<OwnFile>& own,
+                            PreparedCatalogue& prepared, FileSystem& fs, const DataFileName& data) {
+  if (!check.ForcedRebuild) return {GoOn, false};
+  if (check.found) {
+    print_data_file_line(console, kDeletingDataFile, data);
+    fs.remove(data.path);
   }
+  return {rebuild(console, spinner, config, own, prepared, fs, data), true};
 }
 
 }  // namespace
@@ -338,13 +388,15 @@ CataloguePreparation prepare_catalogue(Console& console, const Configuration& co
   CataloguePreparation result{GoOn, PreparedCatalogue(store)};
   PreparedCatalogue& prepared = result.prepared;
   DataFileName data = choose_data_file(config, ConfigFileName, fs);
+  data.dos_name = own_file_dos_name(fs, data.path);
   result.end = refuse_configuration_as_data_file(console, ConfigFileName, fs, data);
   if (result.end) return result;
+  const std::vector<OwnFile> own = own_files_there(fs, config, data.path, data.dos_name);
   const DataFileCheck check =
-      check_data_file(console, config, switches.ForcedRebuild, prepared, fs, data);
+      check_data_file(console, config, switches.ForcedRebuild, own, prepared, fs, data);
   ProgressSpinner spinner(console);
   const Step<bool> reuse =
-      reuse_or_rebuild(console, spinner, config, check.ForcedRebuild, prepared, fs, data);
+      reuse_or_rebuild(console, spinner, config, check, own, prepared, fs, data);
   result.rebuilt = reuse.made;
   result.end = reuse.end;
   if (result.end) return result;

@@ -152,7 +152,7 @@ TEST_F(PrepareCatalogueTest, UnchangedFilesReuseTheDataFileAndOpenNoMusicFile) {
   EXPECT_EQ(Run(State()), kReuseLog);
   EXPECT_EQ(last_count_, 4);
   EXPECT_FALSE(last_rebuilt_);
-  EXPECT_EQ(fs_.opens, 2) << "the data file is read twice, and nothing else is opened";
+  EXPECT_EQ(fs_.opens, 1) << "the data file is read once, and nothing else is opened";
   EXPECT_EQ(fs_.creates, 0);
 }
 
@@ -253,10 +253,12 @@ TEST_F(PrepareCatalogueTest, ACorruptDataFileIsDeletedAndRebuilt) {
                               kFirstRunLog);
 }
 
-TEST_F(PrepareCatalogueTest, ReadOnlyFilesAreNeitherCatalogedNorCounted) {
+// Permissions are no attribute here: a collection on a read-only medium is
+// catalogued whole, and its count matches at the next start.
+TEST_F(PrepareCatalogueTest, FilesThatCannotBeWrittenAreCataloguedAndCounted) {
   fs_.add_file("/MODS/LOCKED.MOD", Module("locked"), {.read_only = true});
   Run(State());
-  EXPECT_EQ(last_count_, 4);
+  EXPECT_EQ(last_count_, 5);
   EXPECT_EQ(Run(State()), kReuseLog);
 }
 
@@ -467,7 +469,7 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
     EXPECT_EQ(second.find("Creating"), std::string::npos) << second;
     EXPECT_NE(second.find("Checking File Count...\n"), std::string::npos) << second;
     EXPECT_EQ(last_count_, k.count);
-    EXPECT_EQ(fs_.opens, 2) << "the data file twice, and no music file";
+    EXPECT_EQ(fs_.opens, 1) << "the data file once, and no music file";
   }
 }
 

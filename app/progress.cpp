@@ -11,11 +11,11 @@ bool ProgressSpinner::frame_due(Clock::time_point now) {
   return true;
 }
 
-void ProgressSpinner::step() {
+void ProgressSpinner::step(Clock::time_point now) {
   // Every step goes into the console; the terminal sees one a frame.
   console_.putch(glyph_);
   console_.putch('\b');
-  if (frame_due(Clock::now())) console_.screen().synccursor();
+  if (frame_due(now)) console_.screen().synccursor();
   switch (glyph_) {
     case '/':
       glyph_ = '-';
@@ -52,7 +52,7 @@ bool PassProgressOnConsole::ask(Clock::time_point now) {
 
 bool PassProgressOnConsole::before_file(Clock::time_point now) {
   if (!ask(now)) return false;
-  spinner_.step();
+  spinner_.step(now);
   return true;
 }
 

@@ -29,8 +29,10 @@ class ProgressSpinner {
 
   explicit ProgressSpinner(Console& console) : console_(console) {}
 
-  // Prints one step and advances.
-  void step();
+  // Prints one step and advances; now is the time of the step, for a
+  // caller that has read the clock already.
+  void step() { step(Clock::now()); }
+  void step(Clock::time_point now);
   // True, once a frame, when the terminal is to be brought up to date.
   bool frame_due(Clock::time_point now);
 

@@ -1,13 +1,12 @@
 // Writes a generated collection for the whole-process benchmark, with a
 // configuration that catalogues it: make_collection DIR FILES DIRS PLAYER.
 // DIR/sonapick.cfg names the collection's directories (six levels below
-// DIR), one mask per kind and the data file DIR/sonapick.dat; DIR/dirs.txt
+// DIR), the mask *.* and the data file DIR/sonapick.dat; DIR/dirs.txt
 // lists the directories, one a line, for the floor program.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include "bench/generated_collection.h"
@@ -30,9 +29,8 @@ int main(int argc, char** argv) {
 
   std::ofstream config(root / "sonapick.cfg");
   config << "Player " << argv[4] << "\n";
-  std::set<std::string> masks;
-  for (int k = 0; k < KindCount(); ++k) masks.insert(KindExtension(k));
-  for (const std::string& mask : masks) config << "Mask *." << mask << "\n";
+  // Every file: there are more kinds than a configuration may name masks.
+  config << "Mask *.*\n";
   std::ofstream list(root / "dirs.txt");
   for (const auto& dir : CollectionDirectories(root, dirs)) {
     config << "Dir " << dir.string() << "\n";

@@ -12,6 +12,7 @@
 
 #include "app/prepare_catalogue.h"
 #include "app/progress.h"
+#include "bench/floor_calls.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/formats.h"
 #include "console/console.h"
@@ -96,11 +97,12 @@ void BM_FirstRun(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
   Collection& c = TheCollection();
-  PosixFileSystem files;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(c.data_file());
     state.ResumeTiming();
+    // A new file system each time, as each start has: no listing is known.
+    PosixFileSystem files;
     if (!Prepare(console, files)) state.SkipWithError("the catalogue was not built");
   }
 }
@@ -131,45 +133,51 @@ BENCHMARK(BM_FirstRunPassAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Reuse(benchmark::State& state) {
   MemoryScreenDevice device(80, 25);
   Console console(&device);
-  PosixFileSystem files;
   Collection& c = TheCollection();
   fs::remove(c.data_file());
-  Prepare(console, files);
+  {
+    PosixFileSystem files;
+    Prepare(console, files);
+  }
   for (auto _ : state) {
+    PosixFileSystem files;
     if (!Prepare(console, files)) state.SkipWithError("the catalogue was not reused");
   }
 }
 BENCHMARK(BM_Reuse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of (b): read the data file twice and list every directory and mask.
+// The floor of (b), in bare system calls: list every directory once and read
+// the data file once.
 void BM_ReuseFloor(benchmark::State& state) {
-  PosixFileSystem files;
   Collection& c = TheCollection();
-  fs::remove(c.data_file());
   {
+    PosixFileSystem files;
+    fs::remove(c.data_file());
     MemoryScreenDevice device(80, 25);
     Console console(&device);
     Prepare(console, files);
   }
-  std::vector<char> buffer(1 << 20);
   for (auto _ : state) {
-    size_t bytes = 0;
-    for (int reading = 0; reading < 2; ++reading) {
-      auto file = files.open_read(c.data_file());
-      while (size_t n = file->read(buffer.data(), buffer.size())) bytes += n;
-    }
-    int names = 0;
-    for (const std::string& dir : c.dirs)
-      for (const std::string& mask : c.masks)
-        files.search(dir + "/" + mask, SearchKind::kPlainFiles, [&names](std::string_view) {
-          ++names;
-          return true;
-        });
-    benchmark::DoNotOptimize(bytes);
-    benchmark::DoNotOptimize(names);
+    bench::FloorTotals totals;
+    for (const std::string& dir : c.dirs) bench::FloorListPath(dir, false, false, totals);
+    bench::FloorReadWhole(c.data_file(), totals);
+    benchmark::DoNotOptimize(totals.sum);
   }
 }
 BENCHMARK(BM_ReuseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of (a), in bare system calls: list every directory and open,
+// measure, read the head of and close every file.
+void BM_FirstRunFloor(benchmark::State& state) {
+  Collection& c = TheCollection();
+  for (auto _ : state) {
+    bench::FloorTotals totals;
+    for (const std::string& dir : c.dirs) bench::FloorListPath(dir, true, false, totals);
+    if (totals.files != kFiles) state.SkipWithError("the floor did not find every file");
+    benchmark::DoNotOptimize(totals.sum);
+  }
+}
+BENCHMARK(BM_FirstRunFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sonapick

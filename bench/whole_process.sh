@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Whole-process cost of a start that reads every file again (sonapick -u)
-# and of a rebuild (sonapick -r), each against a floor program that opens,
-# measures, reads 2048 bytes of and closes the same files through libc. The
-# runs alternate (floor, sonapick, floor, sonapick ...), each ratio is taken
-# within its pair, and the medians are printed.
+# Whole-process cost of a start that reads every file again (sonapick -u),
+# of a rebuild (sonapick -r) and of a start that reuses an unchanged data
+# file (sonapick), each against a floor program (bench/floor_loop.cpp) that
+# does the least work any such start must, in bare system calls: for -u and
+# -r, list the directories and open (relative to its directory), lseek to the
+# end of, pread 2048 bytes of and close each file; for the plain start, list
+# the directories and read the data file. The runs alternate (floor,
+# sonapick, floor, sonapick ...), each ratio is taken within its pair, and
+# the medians are printed.
 # Usage: bench/whole_process.sh BUILD_DIR [RUNS] [FILES] [DIRS]
 set -euo pipefail
 build=${1:?usage: whole_process.sh BUILD_DIR [RUNS] [FILES] [DIRS]}
@@ -31,17 +35,22 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # A first rebuild writes the data file that -u reuses; it also warms the cache.
 "$sonapick" -c"$config" -r </dev/null >/dev/null 2>&1
-"$floor" "$list" >/dev/null
+"$floor" files "$list" >/dev/null
 
-for mode in -u -r; do
+for mode in -u -r unchanged; do
   ratios=() floors=() ours=()
   for ((i = 0; i < runs; ++i)); do
-    f=$(elapsed "$floor" "$list")
-    s=$(elapsed "$sonapick" -c"$config" "$mode")
+    if [[ "$mode" == unchanged ]]; then
+      f=$(elapsed "$floor" list "$list" "$work/c/sonapick.dat")
+      s=$(elapsed "$sonapick" -c"$config")
+    else
+      f=$(elapsed "$floor" files "$list")
+      s=$(elapsed "$sonapick" -c"$config" "$mode")
+    fi
     floors+=("$f") ours+=("$s")
     ratios+=("$(awk -v s="$s" -v f="$f" 'BEGIN { printf "%.4f\n", s / f }')")
   done
-  printf 'sonapick %s: median %.2f ms, floor median %.2f ms, median ratio %.2f (%d pairs, %d files)\n' \
+  printf 'sonapick %s: median %.3f ms, floor median %.3f ms, median ratio %.2f (%d pairs, %d files)\n' \
     "$mode" \
     "$(printf '%s\n' "${ours[@]}" | median | awk '{ print $1 * 1000 }')" \
     "$(printf '%s\n' "${floors[@]}" | median | awk '{ print $1 * 1000 }')" \

@@ -65,8 +65,8 @@ struct DemoFile {
   std::string name;      // the host file name
   ByteImage bytes;
   Player player = Player::kOpenmpt;
-  // A file that a player needs beside another: written read-only, so that
-  // the catalogue leaves it out.
+  // A file that a player needs beside another, no music of its own: the
+  // catalogue lists it as a file of no known format.
   bool support = false;
   // Why its player does not take the file, for the few that it does not.
   std::string refused;

@@ -118,11 +118,12 @@ int main(int argc, char** argv) {
   for (const DemoFile& f : DemoCollection()) {
     const fs::path path = root / f.dir / f.name;
     ok = Write(path, f.bytes) && ok;
-    // A player's support file is read-only: the catalogue leaves it out.
-    if (f.support) fs::permissions(path, fs::perms::owner_write, fs::perm_options::remove, error);
-    if (list && !f.support)
-      std::printf("%s\t%s\t%s\n", InfoOf(f.player).command, path.string().c_str(),
-                  f.refused.c_str());
+    // A support file is listed too, as a file of no known format: the
+    // default player gets it, and refuses it.
+    const Player player = f.support ? PlayerOf(f.format) : f.player;
+    const std::string refused = f.support ? "no music: a file its player needs" : f.refused;
+    if (list)
+      std::printf("%s\t%s\t%s\n", InfoOf(player).command, path.string().c_str(), refused.c_str());
   }
 
   const fs::path run_player = root / "run-player";

@@ -115,20 +115,50 @@ e2e_expect_line "Deleting Data File: CAT.DAT"
 first_run_lines 4
 expect_data_file 4
 
-# A read-only file is neither counted nor catalogued.
+# A file nobody may write is a file like any other: it is counted, so the
+# catalogue is rebuilt with it.
 module "$mods/locked.mod" "locked"
 chmod a-w "$mods/locked.mod"
 run 0
-reuse_lines
-expect_data_file 4
+e2e_expect_line "Number of files in data file is different than actual files found."
+first_run_lines 5
+expect_data_file 5
+
+# A collection on a read-only medium, every file 0444 and the folder a
+# read-only bind mount (where this host lets a private mount be made), is
+# listed whole; its data file lies elsewhere.
+shelf="$E2E_WORK/shelf"
+mkdir -p "$shelf/src" "$shelf/ro"
+for name in one two three; do module "$shelf/src/$name.mod" "$name"; done
+chmod 0444 "$shelf/src/"*.mod
+printf 'Player /bin/true\nMask *.MOD\nDir %s\nDataFile %s\n' "$shelf/ro" "$shelf/ro.dat" \
+  >"$shelf/ro.cfg"
+if unshare --mount --propagation private true 2>/dev/null; then
+  ro_run() {
+    unshare --mount --propagation private sh -c \
+      'mount --bind -o ro "$1" "$2" && exec "$3" -c"$4"' sh "$shelf/src" "$shelf/ro" "$prog" \
+      "$shelf/ro.cfg" </dev/null 2>&1
+  }
+else
+  echo "note: no private mount here; the read-only files are read through a plain folder"
+  rmdir "$shelf/ro"
+  ln -s src "$shelf/ro"
+  ro_run() { "$prog" -c"$shelf/ro.cfg" </dev/null 2>&1; }
+fi
+log=$(ro_run) || e2e_fail "the read-only collection ended with $?: $log"
+grep -qxF "Scanning $shelf/ro/*.MOD...Found: 3" <<<"$log" ||
+  e2e_fail "the read-only collection was not listed whole: $log"
+log=$(ro_run) || e2e_fail "the read-only collection's second start ended with $?: $log"
+grep -qxF "Checking File Count..." <<<"$log" && ! grep -qF "Creating Data File" <<<"$log" ||
+  e2e_fail "the read-only collection's data file was not reused: $log"
 
 # A corrupt magic: the reader says so, then the rebuild.
 printf 'X' | dd of="$data" bs=1 seek=6 conv=notrunc status=none
 run 0
 e2e_expect_line "Invalid Data File Format!"
 e2e_expect_line "Deleting Data File: CAT.DAT"
-first_run_lines 4
-expect_data_file 4
+first_run_lines 5
+expect_data_file 5
 
 # A FIFO and a directory where catalogued files were, with as many new files
 # added so that the count still matches: the data file is reused, and
@@ -142,7 +172,7 @@ run 0 -u
 reuse_lines
 e2e_expect_line "Re-reading File Information..."
 e2e_expect_line "Sorting File Information..."
-expect_data_file 4
+expect_data_file 5
 rm "$mods/alpha.mod"
 rmdir "$mods/BETA.MOD"
 

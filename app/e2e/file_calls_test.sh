@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Counts the program's file calls (opens, stats, reads, closes, listings)
-# with strace: per music file, a first run (-r) and a run that reads every
-# file again (-u) stay within 6, and a start that reuses the data file opens
-# no music file. Per file means the difference between two collections of
-# different sizes, so that the fixed cost of a start drops out.
+# with strace. Per music file, a first run (-r) and a run that reads every
+# file again (-u) make at most 4.1 (open, measure, read the header, close),
+# and one more for each WAVE file whose title lies past its data; a start
+# that reuses the data file makes none per file (no stat, no open) and reads
+# the data file once. Per file means the difference between two collections
+# of different sizes, so that the fixed cost of a start drops out.
 # Usage: file_calls_test.sh SONAPICK (skips, exit 77, without strace)
 set -euo pipefail
 sonapick=$1
@@ -85,11 +87,28 @@ for mode in -r -u; do
   b=$(file_calls "$work/l$mode.log" "-c$work/large/sonapick.cfg" "$mode")
   per_file=$(awk -v a="$a" -v b="$b" -v n=$((large - small)) 'BEGIN { printf "%.2f", (b - a) / n }')
   echo "sonapick $mode: $per_file file calls per file ($a calls for $small files, $b for $large)"
-  if ! awk -v p="$per_file" 'BEGIN { exit !(p <= 6) }'; then
-    echo "FAIL: more than 6 file calls per file with $mode"
+  # A third of the files are WAVE files with their title past the data.
+  if ! awk -v p="$per_file" 'BEGIN { exit !(p <= 4.1 + 1 / 3) }'; then
+    echo "FAIL: more than 4.1 file calls per file, and one per WAVE file, with $mode"
     status=1
   fi
 done
+
+# The data file is there: a plain start lists the directories and reads the
+# data file, whatever the number of files.
+a=$(file_calls "$work/s-reuse.log" "-c$work/small/sonapick.cfg")
+b=$(file_calls "$work/l-reuse.log" "-c$work/large/sonapick.cfg")
+per_file=$(awk -v a="$a" -v b="$b" -v n=$((large - small)) 'BEGIN { printf "%.2f", (b - a) / n }')
+echo "sonapick: $per_file file calls per file at a start that reuses the data file ($a, $b)"
+if ! awk -v p="$per_file" 'BEGIN { exit !(p <= 0.05) }'; then
+  echo "FAIL: a start that reuses the data file makes calls per file"
+  status=1
+fi
+opened=$(grep -cE '^[0-9]+ +open(at)?\(.*cat\.dat"' "$work/l-reuse.log" || true)
+if [ "$opened" != 1 ]; then
+  echo "FAIL: the data file was opened $opened times"
+  status=1
+fi
 
 # The data file is there now: a plain start reads it and opens no music file.
 file_calls "$work/reuse.log" "-c$work/large/sonapick.cfg" >/dev/null

@@ -54,27 +54,47 @@ DirectoryStamp stamp_of(const struct stat& st) {
   return {st.st_dev, st.st_ino, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim), st.st_size};
 }
 
+// One directory as the system listed it, with what lookups and searches
+// need of it made at their first need: a count needs only the names and
+// their types, a search by wildcards also the byte order and the DOS names,
+// a lookup by name an index.
 class Listing {
  public:
   DirectoryStamp stamp;
   bool trusted = false;
-  std::vector<std::string> host;    // byte order
-  std::vector<std::string> dos;     // dos[i] is the DOS name of host[i]
-  std::vector<DosEleven> dos11;     // and dos11[i] its 11-character form
-  std::vector<unsigned char> type;  // type[i] is the d_type of host[i]
+  // In the order the system gave them: each entry's host name and d_type.
+  std::vector<std::string> host;
+  std::vector<unsigned char> type;
+
+  size_t size() const { return host.size(); }
+  // The entries in the byte order of their host names.
+  const std::vector<uint32_t>& in_byte_order() const {
+    if (order_.size() != host.size()) sort_names();
+    return order_;
+  }
+  // Entry i's DOS name and its 11-character form.
+  const std::string& dos(size_t i) const { return dos_names()[i]; }
+  const DosEleven& dos11(size_t i) const {
+    dos_names();
+    return dos11_[i];
+  }
 
   std::optional<size_t> find_host(std::string_view name) const {
-    return indexed(by_host_, host).find(host, name);
+    if (!by_host_) by_host_.emplace().build(host);
+    return by_host_->find(host, name);
   }
   // The entry that a name in upper case names: its DOS name, else its host
   // name without regard to case (the first in byte order).
   std::optional<size_t> find_upper(std::string_view upper) const {
-    if (std::optional<size_t> i = indexed(by_dos_, dos).find(dos, upper)) return i;
-    if (upper_host_.empty()) {
+    if (!by_dos_) by_dos_.emplace().build(dos_names());
+    if (std::optional<size_t> i = by_dos_->find(dos_, upper)) return i;
+    if (!by_upper_host_) {
       upper_host_.reserve(host.size());
       for (const std::string& name : host) upper_host_.push_back(dos_upper(name));
+      by_upper_host_.emplace();
+      for (uint32_t i : in_byte_order()) by_upper_host_->add(upper_host_, i);
     }
-    return indexed(by_upper_host_, upper_host_).find(upper_host_, upper);
+    return by_upper_host_->find(upper_host_, upper);
   }
   // The entry a component names: the exact host name, else the DOS name,
   // else the host name without regard to case.
@@ -84,13 +104,35 @@ class Listing {
   }
 
  private:
-  // Each built at its first use: a search by wildcards needs none of them,
-  // a pass mostly finds host names, few lookups get past the DOS names.
-  static const NameIndex& indexed(std::optional<NameIndex>& index,
-                                  const std::vector<std::string>& names) {
-    if (!index) index.emplace().build(names);
-    return *index;
+  // Into byte order: the first eight bytes of a name as one big-endian
+  // number decide most comparisons without reading the names.
+  void sort_names() const {
+    struct Entry {
+      uint64_t prefix;
+      uint32_t at;
+    };
+    std::vector<Entry> entries(host.size());
+    for (size_t i = 0; i < host.size(); ++i) {
+      const std::string& name = host[i];
+      uint64_t prefix = 0;
+      for (size_t k = 0; k < 8; ++k)
+        prefix = prefix << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0);
+      entries[i] = {prefix, static_cast<uint32_t>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : host[a.at] < host[b.at];
+    });
+    order_.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].at;
   }
+  const std::vector<std::string>& dos_names() const {
+    if (dos_.size() != host.size()) dos_ = assign_dos_names(host, &dos11_, &in_byte_order());
+    return dos_;
+  }
+
+  mutable std::vector<uint32_t> order_;
+  mutable std::vector<std::string> dos_;  // dos_[i] is the DOS name of host[i]
+  mutable std::vector<DosEleven> dos11_;  // and dos11_[i] its 11-character form
   mutable std::optional<NameIndex> by_host_, by_dos_, by_upper_host_;
   mutable std::vector<std::string> upper_host_;  // upper_host_[i] is dos_upper(host[i])
 };
@@ -111,11 +153,13 @@ bool has_wildcard(std::string_view name) {
 
 // One host call per read: a regular file gives fewer bytes than asked only
 // at its end, so looping here would cost every short file a second call that
-// returns nothing. Callers that need more ask again.
+// returns nothing. Callers that need more ask again. The file keeps its own
+// position and reads and writes at it (pread, pwrite): a seek costs no call,
+// and neither does a length that was measured by the end at the open.
 class PosixFile : public File {
  public:
-  // opened_length: the length fstat() gave at the open, for a file opened for
-  // reading; -1 for a file being written, whose length is asked each time.
+  // opened_length: the length the open found, for a file opened for reading;
+  // -1 for a file being written, whose length is asked each time.
   PosixFile(int fd, int64_t opened_length) : fd_(fd), opened_length_(opened_length) {}
   ~PosixFile() override { ::close(fd_); }
 
@@ -125,15 +169,16 @@ class PosixFile : public File {
     return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
   bool seek(int64_t offset) override {
-    return offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    if (offset < 0) return false;
+    if (opened_length_ < 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    position_ = offset;
+    return true;
   }
-  int64_t tell() override { return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
+  int64_t tell() override { return position_; }
   size_t read(void* buffer, size_t count) override {
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer, count);
-      if (n < 0 && errno == EINTR) continue;
-      return n > 0 ? static_cast<size_t>(n) : 0;
-    }
+    const size_t n = read_at(position_, buffer, count);
+    position_ += static_cast<int64_t>(n);
+    return n;
   }
   size_t read_at(int64_t offset, void* buffer, size_t count) override {
     if (offset < 0) return 0;
@@ -143,13 +188,22 @@ class PosixFile : public File {
       return n > 0 ? static_cast<size_t>(n) : 0;
     }
   }
-  size_t write(const void* buffer, size_t count) override { return write_all(fd_, buffer, count); }
+  // A file being written keeps the system's position with its own: writes
+  // go on from where the last one ended, or from a seek.
+  size_t write(const void* buffer, size_t count) override {
+    const size_t done = write_all(fd_, buffer, count);
+    position_ += static_cast<int64_t>(done);
+    return done;
+  }
   int descriptor() const override { return fd_; }
 
  private:
   int fd_;
   int64_t opened_length_;
+  int64_t position_ = 0;
 };
+
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Opens a regular file (name relative to the directory descriptor dir, or
 // AT_FDCWD) without ever blocking on a FIFO: a FIFO, directory or device
@@ -158,7 +212,7 @@ class PosixFile : public File {
 // ignore, so that no call is spent on clearing it. The fstat() that checks
 // the type also gives a file opened for reading its length.
 std::unique_ptr<File> open_regular(int dir, const char* name, int flags) {
-  int fd = ::openat(dir, name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = ::openat(dir, name, flags | kOpenFlags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -167,6 +221,21 @@ std::unique_ptr<File> open_regular(int dir, const char* name, int flags) {
   }
   bool reading = (flags & O_ACCMODE) == O_RDONLY;
   return std::make_unique<PosixFile>(fd, reading ? static_cast<int64_t>(st.st_size) : -1);
+}
+
+// Opens for reading a file that was a regular file when its directory was
+// listed (or when a stat looked at it just now), measured by its end. A
+// FIFO or socket put in its place meanwhile is opened without waiting and
+// refused by the seek, which it cannot do.
+std::unique_ptr<File> open_listed_regular(int dir, const char* name) {
+  int fd = ::openat(dir, name, O_RDONLY | kOpenFlags);
+  if (fd < 0) return nullptr;
+  const off_t length = ::lseek(fd, 0, SEEK_END);
+  if (length < 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, static_cast<int64_t>(length));
 }
 
 std::unique_ptr<File> open_regular(const std::string& host, int flags) {
@@ -178,17 +247,56 @@ bool is_regular(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Whether an entry counts for a search of this kind; links are followed.
-// dir_fd is a descriptor of dir, or -1.
-bool counts_for(const std::string& dir, int dir_fd, const std::string& name, SearchKind kind) {
+// Whether an entry counts for a search of this kind. A plain file is told by
+// the type its directory entry gave (type, a d_type); only an entry whose
+// type is unknown or a link is looked at, following the link. Permissions are
+// no attribute here: a file nobody may write (a collection on a read-only
+// medium) counts like any other. dir_fd is a descriptor of dir, or -1.
+bool counts_for(const std::string& dir, int dir_fd, const std::string& name, unsigned char type,
+                SearchKind kind) {
   if (name.empty()) return false;
   if (name[0] == '.' && kind != SearchKind::kNamedFiles) return false;  // hidden
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;  // directory or system
   struct stat st;
   int found =
       dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0) : ::stat(join(dir, name).c_str(), &st);
-  if (found != 0) return false;            // vanished or dangling
-  if (!S_ISREG(st.st_mode)) return false;  // directory or system
-  return kind != SearchKind::kPlainFiles || (st.st_mode & S_IWUSR) != 0;
+  return found == 0 && S_ISREG(st.st_mode);  // not dangling, not a directory or system
+}
+
+// Reports a listing's entries as a scan asks for them. dir_fd is a
+// descriptor of dir, or -1.
+void scan_entries(const Listing& entries, const std::string& dir, int dir_fd, unsigned flags,
+                  const std::function<void(const ScanEntry&)>& visit) {
+  const auto each = [&](size_t i) {
+    const std::string& name = entries.host[i];
+    if (name.empty() || name[0] == '.') return;  // hidden
+    unsigned char type = entries.type[i];
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat st;
+      const int found = dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0)
+                                    : ::stat(join(dir, name).c_str(), &st);
+      if (found != 0) return;  // vanished or dangling
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    ScanEntry entry;
+    entry.host_name = name;
+    if (type == DT_DIR) {
+      if ((flags & kScanFolders) == 0) return;
+      entry.folder = true;
+    } else if (type != DT_REG) {
+      return;  // system
+    } else if (flags & kScanDosNames) {
+      entry.dos_name = entries.dos(i);
+      entry.dos_form = &entries.dos11(i);
+    }
+    visit(entry);
+  };
+  if (flags & kScanDosNames) {
+    for (uint32_t i : entries.in_byte_order()) each(i);
+  } else {
+    for (size_t i = 0; i < entries.size(); ++i) each(i);
+  }
 }
 
 // Visits the DOS name of every entry of a listing of dir (open as dir_fd, or
@@ -198,10 +306,10 @@ void visit_matches(const Listing& entries, const std::string& dir, int dir_fd,
                    std::string_view name, SearchKind kind,
                    const std::function<bool(std::string_view)>& visit) {
   const DosPattern mask(dos_eleven(name));
-  for (size_t i = 0; i < entries.host.size(); ++i) {
-    if (!mask.matches(entries.dos11[i])) continue;
-    if (!counts_for(dir, dir_fd, entries.host[i], kind)) continue;
-    if (!visit(entries.dos[i])) return;
+  for (uint32_t i : entries.in_byte_order()) {
+    if (!mask.matches(entries.dos11(i))) continue;
+    if (!counts_for(dir, dir_fd, entries.host[i], entries.type[i], kind)) continue;
+    if (!visit(entries.dos(i))) return;
   }
 }
 
@@ -243,6 +351,7 @@ constexpr size_t kMaxHeldDescriptors = 64;
 struct HeldDirectory {
   bool exists = false;
   std::string host;
+  DirectoryId id;
   // A descriptor of the directory, for lookups that need no path walk; -1
   // when none could be had (lookups then go by host path).
   int fd = -1;
@@ -284,7 +393,13 @@ struct PosixFileSystem::Impl {
   std::shared_ptr<const Listing> listing(const std::string& dir);
   // The same, for a directory whose stat() result the caller holds.
   std::shared_ptr<const Listing> listing(const std::string& dir, const struct stat& st);
-  std::shared_ptr<const Listing> read_listing(const std::string& dir);
+  // The cached listing of the directory that st describes, while it can be
+  // trusted; else nothing.
+  std::shared_ptr<const Listing> cached(const struct stat& st) const;
+  // Reads the directory open as fd (before: its fstat() result), from its
+  // first entry on, into a listing that the cache keeps.
+  std::shared_ptr<const Listing> read_listing(int fd, const struct stat& before);
+  std::vector<char> entry_buffer;
   void forget_parent(const std::string& host);
 
   enum class Lookup { kFound, kAbsent, kNoDirectory };
@@ -303,59 +418,54 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string&
 
 std::shared_ptr<const Listing> PosixFileSystem::Impl::listing(const std::string& dir,
                                                               const struct stat& st) {
-  auto it = cache.find({st.st_dev, st.st_ino});
-  if (it != cache.end() && it->second->trusted && it->second->stamp == stamp_of(st))
-    return it->second;
-  return read_listing(dir);
-}
-
-std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(const std::string& dir) {
-  timespec started;
-  ::clock_gettime(CLOCK_REALTIME, &started);
+  if (std::shared_ptr<const Listing> known = cached(st)) return known;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat before;
-  DIR* handle = ::fstat(fd, &before) == 0 ? ::fdopendir(fd) : nullptr;
-  if (handle == nullptr) {
-    ::close(fd);
-    return nullptr;
-  }
-  ++reads;
-  auto result = std::make_shared<Listing>();
+  std::shared_ptr<const Listing> result;
+  if (::fstat(fd, &before) == 0) result = read_listing(fd, before);
+  ::close(fd);
+  return result;
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::cached(const struct stat& st) const {
+  auto it = cache.find({st.st_dev, st.st_ino});
+  if (it != cache.end() && it->second->trusted && it->second->stamp == stamp_of(st))
+    return it->second;
+  return nullptr;
+}
+
+std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
+                                                                   const struct stat& before) {
+  timespec started;
+  ::clock_gettime(CLOCK_REALTIME, &started);
   std::vector<std::string> names;
   std::vector<unsigned char> types;
-  while (const dirent* entry = ::readdir(handle)) {
-    if (is_dot_or_dotdot(entry->d_name)) continue;
-    names.emplace_back(entry->d_name);
-    types.push_back(entry->d_type);
+  // The entries straight from the system, a buffer at a time.
+  entry_buffer.resize(32 * 1024);
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, entry_buffer.data(), entry_buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return nullptr;
+    if (got == 0) break;
+    // No entry takes less than 24 bytes.
+    names.reserve(names.size() + static_cast<size_t>(got) / 24);
+    types.reserve(names.capacity());
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entry_buffer.data() + at);
+      at += entry->d_reclen;
+      if (is_dot_or_dotdot(entry->d_name)) continue;
+      names.emplace_back(entry->d_name);
+      types.push_back(entry->d_type);
+    }
   }
+  ++reads;
   struct stat after;
   bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
-  ::closedir(handle);
 
-  // Into byte order: the first eight bytes of a name as one big-endian
-  // number decide most comparisons without reading the names.
-  struct Entry {
-    uint64_t prefix;
-    uint32_t at;
-  };
-  std::vector<Entry> order(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    uint64_t prefix = 0;
-    for (size_t k = 0; k < 8; ++k)
-      prefix = prefix << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0);
-    order[i] = {prefix, static_cast<uint32_t>(i)};
-  }
-  std::sort(order.begin(), order.end(), [&names](const Entry& a, const Entry& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : names[a.at] < names[b.at];
-  });
-  result->host.reserve(names.size());
-  result->type.reserve(names.size());
-  for (const Entry& entry : order) {
-    result->host.push_back(std::move(names[entry.at]));
-    result->type.push_back(types[entry.at]);
-  }
-  result->dos = assign_dos_names(result->host, &result->dos11);
+  auto result = std::make_shared<Listing>();
+  result->host = std::move(names);
+  result->type = std::move(types);
   result->stamp = stamp_of(before);
   bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
   int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
@@ -455,22 +565,40 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
   auto it = held.find(program_dir);
   if (it != held.end()) return last_held = it->second;
   auto dir = std::make_shared<HeldDirectory>();
-  std::optional<std::string> host =
-      program_dir.empty() ? std::optional<std::string>(".") : resolve(program_dir);
+  // The directory is opened by its exact path where it has one (no walk
+  // through its ancestors), and read through the descriptor that the pass
+  // then keeps for its lookups.
+  const std::string exact = program_dir.empty() ? "." : normalized(program_dir);
+  std::string host = exact;
+  constexpr int kReading = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  int fd = exact.empty() ? -1 : ::open(exact.c_str(), kReading);
+  if (fd < 0 && !exact.empty() && (errno == ENOENT || errno == ENOTDIR)) {
+    std::optional<std::string> resolved = resolve(program_dir);
+    host = resolved.value_or("");
+    if (resolved && *resolved != exact) fd = ::open(host.c_str(), kReading);
+  }
   struct stat st;
-  if (host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    dir->exists = true;
-    dir->host = *host;
-    dir->entries = listing(dir->host, st);
-    if (held.size() < kMaxHeldDescriptors) {
-#ifdef O_PATH
-      // Enough for lookups, and had even where the directory cannot be read.
-      constexpr int kLookupOnly = O_PATH;
-#else
-      constexpr int kLookupOnly = O_RDONLY;
-#endif
-      dir->fd = ::open(dir->host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0) {
+      dir->exists = true;
+      dir->host = host;
+      dir->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+      dir->entries = cached(st);
+      if (!dir->entries) dir->entries = read_listing(fd, st);
     }
+    if (dir->exists && held.size() < kMaxHeldDescriptors) {
+      dir->fd = fd;
+    } else {
+      ::close(fd);
+    }
+  } else if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A directory that may be entered but not listed.
+    dir->exists = true;
+    dir->host = host;
+#ifdef O_PATH
+    if (held.size() < kMaxHeldDescriptors)
+      dir->fd = ::open(dir->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
   }
   return last_held = held.emplace(std::string(program_dir), std::move(dir)).first->second;
 }
@@ -502,7 +630,7 @@ std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path)
     struct stat st;
     if (::fstatat(at, where, &st, 0) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   }
-  return open_regular(at, where, O_RDONLY);
+  return open_listed_regular(at, where);
 }
 
 PosixFileSystem::PosixFileSystem() : impl_(std::make_unique<Impl>()) {}
@@ -617,7 +745,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
         impl_->listing(where.dir.empty() ? "." : std::string(where.dir));
     std::string dos = dos_upper(where.name);
     if (entries) {
-      if (std::optional<size_t> i = entries->find_host(where.name)) dos = entries->dos[*i];
+      if (std::optional<size_t> i = entries->find_host(where.name)) dos = entries->dos(*i);
     }
     visit(dos);
     return;
@@ -633,7 +761,8 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     if (!has_wildcard(split.name)) {
       std::optional<size_t> i;
       if (!is_dot_or_dotdot(split.name)) i = entries.find(split.name);
-      if (i && counts_for(dir.host, dir.fd, entries.host[*i], kind)) visit(entries.dos[*i]);
+      if (i && counts_for(dir.host, dir.fd, entries.host[*i], entries.type[*i], kind))
+        visit(entries.dos(*i));
       return;
     }
     visit_matches(entries, dir.host, dir.fd, split.name, kind, visit);
@@ -653,11 +782,31 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     std::shared_ptr<const Listing> entries = impl_->listing(dir);
     if (!entries) return;
     std::optional<size_t> i = entries->find_host(host_name);
-    if (i && counts_for(dir, -1, host_name, kind)) visit(entries->dos[*i]);
+    if (i && counts_for(dir, -1, host_name, entries->type[*i], kind)) visit(entries->dos(*i));
     return;
   }
   if (std::shared_ptr<const Listing> entries = impl_->listing(dir))
     visit_matches(*entries, dir, -1, split.name, kind, visit);
+}
+
+std::optional<DirectoryId> PosixFileSystem::scan_directory(
+    std::string_view dir, unsigned flags, const std::function<void(const ScanEntry&)>& visit) {
+  if (dir.find('\0') != dir.npos) return std::nullopt;
+  if (impl_->passes > 0) {
+    // Kept alive here, whatever visit does to the pass.
+    const std::shared_ptr<const HeldDirectory> held = impl_->held_directory(dir);
+    if (!held->exists || !held->entries) return std::nullopt;
+    scan_entries(*held->entries, held->host, held->fd, flags, visit);
+    return held->id;
+  }
+  std::optional<std::string> host =
+      dir.empty() ? std::optional<std::string>(".") : impl_->resolve(dir);
+  struct stat st;
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  std::shared_ptr<const Listing> entries = impl_->listing(*host, st);
+  if (!entries) return std::nullopt;
+  scan_entries(*entries, *host, -1, flags, visit);
+  return DirectoryId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 std::string PosixFileSystem::current_directory() {

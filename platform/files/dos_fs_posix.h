@@ -12,9 +12,11 @@
 // directory is resolved, checked and listed once, at its first use, and a
 // descriptor of it is held: a file of it costs an open relative to that
 // descriptor and a fstat, which also gives the length.
-// Attributes are read afresh for each search, following symbolic links:
-// hidden is a name beginning with ".", system anything that is neither a
-// regular file nor a directory, read-only a clear owner-write bit.
+// Attributes come from the listing: hidden is a name beginning with ".",
+// system anything that is neither a regular file nor a directory, told by
+// the entry's type; only a symbolic link or an entry of unknown type costs a
+// stat (which follows the link). No file is read-only: permissions are not
+// an attribute here.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,9 @@ class PosixFileSystem : public FileSystem {
   // finds it; with wildcards it is matched against every DOS name.
   void search(std::string_view pattern, SearchKind kind,
               const std::function<bool(std::string_view dos_name)>& visit) override;
+  std::optional<DirectoryId> scan_directory(
+      std::string_view dir, unsigned flags,
+      const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
   std::string current_directory() override;
   bool change_directory(std::string_view path) override;

@@ -84,12 +84,17 @@ class PosixFileSystemTest : public ::testing::Test {
     });
     return out;
   }
-  // What the file at a program path holds, or "<none>" when it cannot be opened.
+  // What the file at a program path holds, or "<none>" when it cannot be
+  // opened. The length it told at the open must be what it holds.
   std::string contents(std::string_view path) {
     std::unique_ptr<File> file = files_.open_read(path);
     if (!file) return "<none>";
-    std::string out(static_cast<size_t>(file->length()), '\0');
-    out.resize(file->read(out.data(), out.size()));
+    std::string out;
+    char buffer[256];
+    while (size_t n = file->read(buffer, sizeof buffer)) out.append(buffer, n);
+    if (!out.empty()) {
+      EXPECT_EQ(file->length(), static_cast<int64_t>(out.size())) << path;
+    }
     return out;
   }
   // The host names behind the DOS names a search lists. Each listed name must
@@ -128,10 +133,11 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
     std::vector<std::string> hosts;  // expected, in any order: sorted below
   };
   const std::string weird = "weird \"$*?\\\n.mod";
-  const std::vector<std::string> mods = {"Space Debris.mod", "SONG.MOD", "song.mod", "a.b.c.mod",
-                                         "bad\xff\xfe.mod",  weird,      "link.mod"};
+  // A file nobody may write (readonly.mod, 0444) is a plain file like any other.
+  const std::vector<std::string> mods = {"Space Debris.mod", "SONG.MOD",        "song.mod",
+                                         "a.b.c.mod",        "bad\xff\xfe.mod", weird,
+                                         "link.mod",         "readonly.mod"};
   std::vector<std::string> named_mods = mods;
-  named_mods.push_back("readonly.mod");
   named_mods.push_back(".hidden.mod");
   std::vector<std::string> everything = mods;
   for (const char* name : {"README", "noext long name", "!#$%&'().-@^", "_`{}~.XM"})
@@ -149,7 +155,7 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
       {"", "song.mod", SearchKind::kPlainFiles, {"song.mod"}},
       {"", "Song.Mod", SearchKind::kPlainFiles, {"SONG.MOD"}},
       {"", "space debris.MOD", SearchKind::kPlainFiles, {"Space Debris.mod"}},
-      {"", "readonly.mod", SearchKind::kPlainFiles, {}},
+      {"", "readonly.mod", SearchKind::kPlainFiles, {"readonly.mod"}},
       {"", "READONLY.MOD", SearchKind::kNamedFiles, {"readonly.mod"}},
       {"", ".hidden.mod", SearchKind::kPlainFiles, {}},
       {"", "fifo.mod", SearchKind::kNamedFiles, {}},
@@ -168,6 +174,73 @@ TEST_F(PosixFileSystemTest, PatternsListTheRightFilesInHostByteOrder) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed_hosts(c.sub, c.mask, c.kind), expected);
   }
+}
+
+// A scan reports plain files and folders as their entries' types tell (a
+// link as what it reaches), the same in a pass and outside one; with DOS
+// names in byte order and with the names a search gives; and which
+// directory it listed, the same through a link.
+TEST_F(PosixFileSystemTest, AScanListsPlainFilesAndFolders) {
+  fs::create_directory_symlink("sub", dir_ + "/linkdir");
+  fs::create_directory(dir_ + "/.hid");
+  using Seen = std::map<std::string, bool>;  // host name -> folder
+  const Seen expected = {{"Space Debris.mod", false},
+                         {"SONG.MOD", false},
+                         {"song.mod", false},
+                         {"a.b.c.mod", false},
+                         {"bad\xff\xfe.mod", false},
+                         {"weird \"$*?\\\n.mod", false},
+                         {"README", false},
+                         {"noext long name", false},
+                         {"!#$%&'().-@^", false},
+                         {"_`{}~.XM", false},
+                         {"readonly.mod", false},
+                         {"link.mod", false},
+                         {"sub", true},
+                         {"subdir.mod", true},
+                         {"linkdir", true}};
+  auto scan = [this](const std::string& dir, unsigned flags, Seen* seen,
+                     std::vector<std::string>* dos) {
+    return files_.scan_directory(dir, flags, [&](const ScanEntry& entry) {
+      seen->emplace(std::string(entry.host_name), entry.folder);
+      if (dos && !entry.folder) {
+        dos->emplace_back(entry.dos_name);
+        EXPECT_EQ(*entry.dos_form, dos_eleven(entry.dos_name));
+      }
+    });
+  };
+  for (bool in_pass : {false, true}) {
+    SCOPED_TRACE(in_pass ? "in a pass" : "outside a pass");
+    std::optional<PassScope> pass;
+    if (in_pass) pass.emplace(files_);
+    Seen all, files_only;
+    std::vector<std::string> dos;
+    const std::optional<DirectoryId> top = scan(dir_, kScanFolders, &all, nullptr);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(scan(dir_ + "/", kScanDosNames, &files_only, &dos), top);
+    for (const auto& [name, folder] : files_only) EXPECT_FALSE(folder) << name;
+    EXPECT_EQ(files_only.size(), 12u);
+    // As a search lists them, in the same order.
+    EXPECT_EQ(dos, list(dir_ + "/*.*", SearchKind::kPlainFiles));
+
+    Seen sub, link;
+    const std::optional<DirectoryId> through_link =
+        scan(dir_ + "/linkdir", kScanFolders, &link, nullptr);
+    EXPECT_EQ(scan(dir_ + "/SUB", kScanFolders, &sub, nullptr), through_link);
+    EXPECT_NE(through_link, top);
+    EXPECT_EQ(sub, (Seen{{"inner.s3m", false}}));
+    EXPECT_EQ(link, sub);
+    for (const std::string& none : {dir_ + "/nosuch", dir_ + "/README", dir_ + "/dangling.mod"})
+      EXPECT_EQ(scan(none, kScanFolders, &sub, nullptr), std::nullopt) << none;
+  }
+  fs::create_directory(dir_ + "/locked");
+  ::chmod((dir_ + "/locked").c_str(), 0);
+  Seen locked;
+  if (::geteuid() != 0) {  // root lists every directory
+    EXPECT_EQ(scan(dir_ + "/locked", kScanFolders, &locked, nullptr), std::nullopt);
+  }
+  ::chmod((dir_ + "/locked").c_str(), 0755);
 }
 
 TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase) {
@@ -275,11 +348,11 @@ TEST_F(PosixFileSystemTest, OpensOnlyRegularFiles) {
 }
 
 // A pass trusts each directory's listing from its first use on, but each
-// file is taken as it is when opened: one removed, replaced by a directory
-// or a FIFO is refused (without waiting), one truncated gives the bytes it
-// has left, even while it is open; a directory renamed after its first use
-// is still read through what the pass holds of it, one removed gives
-// nothing.
+// file is taken as it is when opened: one removed or replaced by a FIFO is
+// refused (without waiting), one replaced by a directory gives no bytes,
+// one truncated gives the bytes it has left, even while it is open; a directory renamed after its
+// first use is still read through what the pass holds of it, one removed is listed as the pass
+// first found it but none of its files opens.
 TEST_F(PosixFileSystemTest, APassTakesEachFileAsItIsWhenOpened) {
   fs::create_directory(dir_ + "/gone");
   std::ofstream(dir_ + "/gone/x.mod") << "x";
@@ -303,11 +376,15 @@ TEST_F(PosixFileSystemTest, APassTakesEachFileAsItIsWhenOpened) {
   fs::rename(dir_ + "/sub", dir_ + "/moved");
   fs::remove_all(dir_ + "/gone");
 
-  for (const char* name : {"SONG.MOD", "song.mod", "a.b.c.mod", "gone/X.MOD"})
+  for (const char* name : {"SONG.MOD", "a.b.c.mod", "gone/X.MOD"})
     EXPECT_EQ(contents(dir_ + "/" + name), "<none>") << name;
+  if (std::unique_ptr<File> directory = files_.open_read(dir_ + "/song.mod")) {
+    char byte;
+    EXPECT_EQ(directory->read(&byte, 1), 0u);
+  }
   EXPECT_EQ(contents(dir_ + "/README"), "RE");
   EXPECT_EQ(contents(dir_ + "/sub/INNER.S3M"), "sub/inner.s3m");
-  EXPECT_TRUE(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles).empty());
+  EXPECT_EQ(list(dir_ + "/gone/*.MOD", SearchKind::kPlainFiles), std::vector<std::string>{"X.MOD"});
   char buffer[32];
   EXPECT_EQ(open->read_at(0, buffer, sizeof buffer), 3u);
   EXPECT_EQ(std::string(buffer, 3), "noe");
@@ -354,8 +431,8 @@ TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
     files_.create_new(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
     return true;
   });
-  EXPECT_EQ(names.size(), 7u);
-  EXPECT_EQ(list(dir_ + "/sub/*.DAT", SearchKind::kPlainFiles).size(), 7u);
+  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(list(dir_ + "/sub/*.DAT", SearchKind::kPlainFiles).size(), 8u);
 }
 
 TEST_F(PosixFileSystemTest, RemovesAFileOrALinkUnderItsExactName) {
@@ -429,12 +506,12 @@ TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
   for (const Case& c : cases)
     EXPECT_EQ(list(c.path, SearchKind::kNamedFiles).size(), c.named) << c.path;
   EXPECT_EQ(list("README", SearchKind::kNamedFiles), std::vector<std::string>{"README"});
-  // With wildcards too, hidden and read-only files count.
+  // With wildcards too, hidden files count.
   for (const char* pattern : {"readonly.*", "READ*.MOD"})
     EXPECT_EQ(list(pattern, SearchKind::kNamedFiles).size(), 1u) << pattern;
   EXPECT_EQ(list("*.MOD", SearchKind::kNamedFiles).size(),
-            list("*.MOD", SearchKind::kPlainFiles).size() + 2)
-      << "the read-only and the hidden file";
+            list("*.MOD", SearchKind::kPlainFiles).size() + 1)
+      << "the hidden file";
   EXPECT_TRUE(list("fifo.*", SearchKind::kNamedFiles).empty());
 
   // A directory that may be entered but not listed: the exact name is found.

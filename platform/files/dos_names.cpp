@@ -99,6 +99,31 @@ AliasParts alias_parts(std::string_view name) {
   return {valid_upper(stem, kNamePlaces), valid_upper(extension, kExtensionPlaces)};
 }
 
+// For a valid 8.3 name, its upper-cased text and its 11-character form,
+// made in the one walk that checks it; false for any other name.
+bool valid_83_forms(std::string_view name, std::string& upper_name, DosEleven& form) {
+  form.fill(' ');
+  const size_t size = name.size();
+  if (size == 0 || size > 12) return false;
+  upper_name.resize(size);
+  size_t i = 0;
+  for (; i < size && name[i] != '.'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (i == 8 || !kNameChars[c]) return false;
+    form[i] = upper_name[i] = static_cast<char>(upper(c));
+  }
+  if (i == 0) return false;
+  if (i == size) return true;
+  upper_name[i] = '.';
+  const size_t ext = ++i;
+  for (; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (i - ext == 3 || !kNameChars[c]) return false;
+    form[8 + i - ext] = upper_name[i] = static_cast<char>(upper(c));
+  }
+  return i > ext;
+}
+
 std::string with_extension(std::string base, const std::string& extension) {
   if (!extension.empty()) base += "." + extension;
   return base;
@@ -212,15 +237,21 @@ DosPattern::DosPattern(const DosEleven& pattern) {
 }
 
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
-                                          std::vector<DosEleven>* elevens) {
-  std::vector<size_t> order(host_names.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  // std::string compares bytes as unsigned char, which is the host's byte
-  // order. A listing comes sorted already.
-  if (!std::is_sorted(host_names.begin(), host_names.end())) {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+                                          std::vector<DosEleven>* elevens,
+                                          const std::vector<uint32_t>* byte_order) {
+  std::vector<uint32_t> own_order;
+  if (byte_order == nullptr) {
+    own_order.resize(host_names.size());
+    std::iota(own_order.begin(), own_order.end(), uint32_t{0});
+    // std::string compares bytes as unsigned char, which is the host's byte
+    // order.
+    if (!std::is_sorted(host_names.begin(), host_names.end())) {
+      std::stable_sort(own_order.begin(), own_order.end(),
+                       [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
+    }
+    byte_order = &own_order;
   }
+  const std::vector<uint32_t>& order = *byte_order;
 
   std::vector<std::string> result(host_names.size());
   std::vector<DosEleven> forms(host_names.size());
@@ -233,8 +264,13 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
     return true;
   };
   // Valid 8.3 names first, so that no alias ever takes a name a file owns.
+  std::string upper_name;
+  DosEleven form;
   for (size_t i : order) {
-    if (is_valid_83(host_names[i])) take(i, dos_upper(host_names[i]));
+    if (valid_83_forms(host_names[i], upper_name, form) && taken.take(form)) {
+      result[i] = upper_name;
+      forms[i] = form;
+    }
   }
   uint64_t counter = 0;
   for (size_t i : order) {
@@ -251,6 +287,23 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
   }
   if (elevens) *elevens = std::move(forms);
   return result;
+}
+
+DosEleven dos_extension_form(std::string_view host_name) {
+  // As alias_parts finds the extension: after the last dot, unless that dot
+  // is one of the leading ones; its first valid characters, upper-cased. A
+  // valid 8.3 name's extension is the same.
+  DosEleven form;
+  form.fill(' ');
+  const size_t first = host_name.find_first_not_of('.');
+  const size_t dot = host_name.rfind('.');
+  if (first == std::string_view::npos || dot == std::string_view::npos || dot <= first) return form;
+  size_t place = kNamePlaces;
+  for (size_t i = dot + 1; i < host_name.size() && place < form.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(host_name[i]);
+    if (kNameChars[c]) form[place++] = upper(c);
+  }
+  return form;
 }
 
 }  // namespace sonapick

@@ -49,6 +49,10 @@ class DosPattern {
     return ((window(name, 0) ^ value_[0]) & care_[0]) == 0 &&
            ((window(name, 3) ^ value_[1]) & care_[1]) == 0;
   }
+  // Whether matching looks at the name part at all: "*.*", "*.MOD" and "*"
+  // do not, and so match a host name by its DOS extension alone
+  // (dos_extension_form), without its DOS name.
+  bool needs_name() const { return care_[0] != 0; }
 
  private:
   static uint64_t window(const DosEleven& text, size_t from) {
@@ -60,6 +64,12 @@ class DosPattern {
   uint64_t care_[2];  // 0xFF where the pattern has a character, 0 for ?
 };
 
+// The 11-character form of the DOS name that a host name gets, as far as
+// its extension goes (the name part left blank): the same whether the name
+// keeps its own form or gets an alias, so known without the other names of
+// its directory. For a hidden name (a leading ".") it means nothing.
+DosEleven dos_extension_form(std::string_view host_name);
+
 // The DOS names of all entries of one directory, in the order of host_names
 // (which may be in any order; "." and ".." are not expected). A valid 8.3
 // name keeps its upper-cased form unless a name before it in byte order
@@ -67,8 +77,11 @@ class DosPattern {
 // alias). Every other name gets an alias; aliases are handed out in the byte
 // order of the host names. The result names are valid 8.3 names, unique
 // without regard to case.
-// When elevens is given, it receives each result's 11-character form.
+// When elevens is given, it receives each result's 11-character form. When
+// byte_order is given, it lists the positions of host_names in the byte
+// order of the names, which then need not be sorted again.
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
-                                          std::vector<DosEleven>* elevens = nullptr);
+                                          std::vector<DosEleven>* elevens = nullptr,
+                                          const std::vector<uint32_t>* byte_order = nullptr);
 
 }  // namespace sonapick

@@ -58,6 +58,44 @@ TEST(DosNames, WildcardsMatchTheElevenCharacterForm) {
     EXPECT_EQ(dos_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
 }
 
+// A mask that looks at extensions only matches a host name by its DOS
+// extension, without the DOS name: the extension must be the one the name
+// gets, alias or not, and such a mask must tell the same as on the name.
+TEST(DosNames, ExtensionOnlyMasksMatchHostNamesWithoutTheirDosNames) {
+  const struct {
+    const char* pattern;
+    bool needs_name;
+  } masks[] = {{"*.*", false},   {"*.MOD", false},   {"*", false},
+               {"*.M?D", false}, {"*.", false},      {"S*.MOD", true},
+               {"?.MOD", true},  {"SONG.MOD", true}, {"????????.MOD", false}};
+  for (const auto& m : masks)
+    EXPECT_EQ(DosPattern(dos_eleven(m.pattern)).needs_name(), m.needs_name) << m.pattern;
+  const std::vector<std::string> hosts = {"song.mod",
+                                          "SONG.MOD",
+                                          "Space Debris.mod",
+                                          "archive.tar.gz",
+                                          "README",
+                                          "noext long name",
+                                          "name.",
+                                          "x.with space",
+                                          "a.\xC3\xA9xt",
+                                          "track.Mod",
+                                          "long extension.mo d",
+                                          "A.B"};
+  const std::vector<std::string> dos = assign_dos_names(hosts);
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    const DosEleven form = dos_extension_form(hosts[i]);
+    const DosEleven full = dos_eleven(dos[i]);
+    EXPECT_TRUE(std::equal(form.begin() + 8, form.end(), full.begin() + 8)) << hosts[i];
+    for (const auto& m : masks) {
+      const DosPattern pattern(dos_eleven(m.pattern));
+      if (!pattern.needs_name()) {
+        EXPECT_EQ(pattern.matches(form), pattern.matches(full)) << m.pattern << " " << hosts[i];
+      }
+    }
+  }
+}
+
 std::map<std::string, std::string> names_by_host(const std::vector<std::string>& hosts) {
   std::vector<std::string> dos = assign_dos_names(hosts);
   std::map<std::string, std::string> out;

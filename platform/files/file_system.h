@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/dos_names.h"
+
 namespace sonapick {
 
 // An open file. Reads past the end return fewer bytes, never an error.
@@ -59,16 +61,41 @@ class File {
 
 // Which directory entries a search reports.
 enum class SearchKind {
-  // Plain files only: no read-only, hidden or system files, no directories.
+  // Plain files only: no hidden or system files, no directories. No file is
+  // read-only here: one that cannot be written counts like any other.
   kPlainFiles,
-  // Files the user named (the configuration): read-only and hidden files
-  // count, and a name without wildcards is found even in a directory that
-  // may be entered but not listed; system files and directories do not
-  // count.
+  // Files the user named (the configuration): hidden files count, and a
+  // name without wildcards is found even in a directory that may be entered
+  // but not listed; system files and directories do not count.
   kNamedFiles,
   // One of the program's own files (the data file): as kNamedFiles, but
   // under its exact name only (see FileSystem); no wildcards.
   kOwnFile,
+};
+
+// One entry of a directory as a scan sees it (FileSystem::scan_directory).
+struct ScanEntry {
+  std::string_view host_name;  // as the host lists it
+  bool folder = false;         // a folder; else a plain file
+  // With kScanDosNames, a plain file's DOS name and its 11-character form;
+  // else empty and null.
+  std::string_view dos_name;
+  const DosEleven* dos_form = nullptr;
+};
+
+// What a scan asks for, besides the plain files in any order.
+enum ScanFlags : unsigned {
+  kScanFiles = 0,
+  kScanFolders = 1,   // the folders too
+  kScanDosNames = 2,  // the entries in the byte order of their host names, with DOS names
+};
+
+// Which directory a scan listed: two paths that reach one directory (through
+// a link, say) give the same.
+struct DirectoryId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const DirectoryId&) const = default;
 };
 
 // What became of a file that was to go into a trash.
@@ -137,6 +164,16 @@ class FileSystem {
   // A directory that does not exist or cannot be read reports nothing.
   virtual void search(std::string_view pattern, SearchKind kind,
                       const std::function<bool(std::string_view dos_name)>& visit) = 0;
+
+  // Lists a directory for a scan or a count: each plain file (hidden and
+  // system files left out, a link counted as what it reaches and a dangling
+  // one not at all) and, with kScanFolders, each folder (hidden ones left
+  // out, a link to one counted). Without kScanDosNames the entries come in
+  // no particular order and no DOS name is made, which costs least. Gives
+  // which directory it was, or nothing when it cannot be listed (visit is
+  // not called then).
+  virtual std::optional<DirectoryId> scan_directory(
+      std::string_view dir, unsigned flags, const std::function<void(const ScanEntry&)>& visit) = 0;
 
   // The host path that a program path names, or nothing when no file or
   // directory matches. When only the last component is missing, the host

@@ -74,7 +74,9 @@ std::string MemoryFileSystem::key(std::string_view path) {
 
 void MemoryFileSystem::add_file(std::string_view path, Bytes bytes,
                                 MemoryFileAttributes attributes) {
-  files_[key(path)] = Entry{std::make_shared<Bytes>(std::move(bytes)), attributes};
+  std::string given(path);
+  while (given.size() > 2 && given.compare(0, 2, "./") == 0) given.erase(0, 2);
+  files_[key(path)] = Entry{std::make_shared<Bytes>(std::move(bytes)), attributes, given};
 }
 
 void MemoryFileSystem::add_file(std::string_view path, std::string_view text,
@@ -103,7 +105,7 @@ std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
   if (fail_create || files_.count(k) != 0) return nullptr;
   ++creates;
   auto bytes = std::make_shared<Bytes>();
-  files_[k] = Entry{bytes, {}};
+  files_[k] = Entry{bytes, {}, std::string(path)};
   return std::make_unique<MemoryFile>(bytes, this);
 }
 
@@ -114,7 +116,9 @@ TrashResult MemoryFileSystem::move_to_trash(std::string_view path, std::string_v
   if (trash_result.outcome != TrashOutcome::kTrashed) return trash_result;
   const std::string name = key(path).substr(key(path).find_last_of('/') + 1);
   const std::string trash = home_trash.empty() ? "/.TRASH-0" : std::string(home_trash);
-  files_[key(trash + "/FILES/" + name)] = it->second;
+  const std::string trashed_path = trash + "/FILES/" + name;
+  Entry& moved = files_[key(trashed_path)] = it->second;
+  moved.given = trashed_path;
   files_.erase(it);
   trashed.emplace_back(path);
   return {TrashOutcome::kTrashed, 0};
@@ -128,6 +132,7 @@ bool MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   if (it != files_.end() && (it->second.attributes.directory || it->second.attributes.system))
     return false;
   Entry moved = source->second;
+  moved.given = std::string(to);
   files_.erase(source);
   files_[target] = std::move(moved);
   return true;
@@ -172,9 +177,66 @@ void MemoryFileSystem::search(std::string_view pattern, SearchKind kind,
     const MemoryFileAttributes& a = entry.attributes;
     const bool named = kind == SearchKind::kNamedFiles || kind == SearchKind::kOwnFile;
     if (a.directory || a.system || (a.hidden && !named)) continue;
-    if (kind == SearchKind::kPlainFiles && a.read_only) continue;
     if (!visit(file.name)) return;
   }
+}
+
+std::optional<DirectoryId> MemoryFileSystem::scan_directory(
+    std::string_view dir, unsigned flags, const std::function<void(const ScanEntry&)>& visit) {
+  ++searches;
+  std::string dir_key = key(dir);
+  while (dir_key.size() > 1 && dir_key.back() == '/') dir_key.pop_back();
+  if (dir_key == ".") dir_key.clear();
+  if (!entry_exists(dir_key)) return std::nullopt;
+  auto self = files_.find(dir_key);
+  if (self != files_.end() &&
+      (!self->second.attributes.directory || self->second.attributes.unreadable))
+    return std::nullopt;
+  struct Found {
+    std::string host;
+    std::string dos;
+    bool folder;
+  };
+  std::map<std::string, Found> found;  // by upper-cased name
+  const std::string prefix = dir_key.empty() ? "" : dir_key == "/" ? "/" : dir_key + "/";
+  for (auto it = files_.lower_bound(prefix); it != files_.end(); ++it) {
+    const std::string& path = it->first;
+    if (path.compare(0, prefix.size(), prefix) != 0) break;
+    const std::string rest = path.substr(prefix.size());
+    if (rest.empty()) continue;
+    const size_t slash = rest.find('/');
+    const std::string upper_name = rest.substr(0, slash);
+    const std::string& given = it->second.given;
+    // The component's host name: the same place of the path as added.
+    const size_t from = given.size() - (path.size() - prefix.size());
+    const std::string host = given.substr(from, upper_name.size());
+    const MemoryFileAttributes& a = it->second.attributes;
+    if (slash != std::string::npos || a.directory) {
+      if (host.empty() || host[0] == '.') continue;
+      found.emplace(upper_name, Found{host, upper_name, true});
+    } else if (!a.system && !a.hidden) {
+      found.emplace(upper_name, Found{host, upper_name, false});
+    }
+  }
+  std::vector<const Found*> order;
+  for (const auto& [name, entry] : found) order.push_back(&entry);
+  if (flags & kScanDosNames)
+    std::sort(order.begin(), order.end(),
+              [](const Found* a, const Found* b) { return a->host < b->host; });
+  for (const Found* entry : order) {
+    if (entry->folder && (flags & kScanFolders) == 0) continue;
+    ScanEntry out;
+    out.host_name = entry->host;
+    out.folder = entry->folder;
+    DosEleven form{};
+    if (!entry->folder && (flags & kScanDosNames)) {
+      form = dos_eleven(entry->dos);
+      out.dos_name = entry->dos;
+      out.dos_form = &form;
+    }
+    visit(out);
+  }
+  return DirectoryId{0, std::hash<std::string>{}(dir_key)};
 }
 
 std::optional<std::string> MemoryFileSystem::resolve(std::string_view path) {

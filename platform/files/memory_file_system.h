@@ -15,10 +15,12 @@
 namespace sonapick {
 
 struct MemoryFileAttributes {
+  // Cannot be written (create() refuses it); searches list it like any other.
   bool read_only = false;
   bool hidden = false;
   bool system = false;
   bool directory = false;
+  bool unreadable = false;  // a directory that cannot be listed
 };
 
 class MemoryFileSystem : public FileSystem {
@@ -53,6 +55,12 @@ class MemoryFileSystem : public FileSystem {
   bool same_file(std::string_view a, std::string_view b) override;
   void search(std::string_view pattern, SearchKind kind,
               const std::function<bool(std::string_view)>& visit) override;
+  // Host names are the names as added; a folder is a directory added as one
+  // or a path below which a file was added. DOS names are the upper-cased
+  // names. Counted in searches.
+  std::optional<DirectoryId> scan_directory(
+      std::string_view dir, unsigned flags,
+      const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
   std::string current_directory() override { return cwd_; }
   bool change_directory(std::string_view path) override;
@@ -84,6 +92,7 @@ class MemoryFileSystem : public FileSystem {
   struct Entry {
     std::shared_ptr<Bytes> bytes;
     MemoryFileAttributes attributes;
+    std::string given;  // the path as added, "./" taken off
   };
   static std::string key(std::string_view path);
   bool entry_exists(const std::string& key) const;
