@@ -156,7 +156,7 @@ std::unique_ptr<File> Browser::WritePlayFileAt(const std::string& path, const st
   // Made anew each time; only the program's own file of this exact name is
   // taken away first, never a case twin of it.
   files_.remove(path);
-  std::unique_ptr<File> file = files_.create_new(path);
+  std::unique_ptr<File> file = files_.create_new(path, NewFileAccess::kOwnerOnly);
   if (!file || file->write(text.data(), text.size()) != text.size()) return nullptr;
   return file;
 }

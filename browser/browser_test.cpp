@@ -147,6 +147,8 @@ TEST_F(BrowserTest, EnterPlaysTheTaggedFilesThroughThePlayFile) {
       "exit\n";
   EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"), text);
   EXPECT_EQ(run.script, text);
+  // The user's alone: no one else may open it for writing before it runs.
+  EXPECT_EQ(files.last_access, NewFileAccess::kOwnerOnly);
   EXPECT_EQ(catalogue.TagCount, 0);
   // Drawn anew afterwards.
   EXPECT_NE(Row(3).find("Tag    FileName"), std::string::npos);

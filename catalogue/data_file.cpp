@@ -247,8 +247,9 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   // link named as the data file instead of writing through it. A new file
   // left over by an interrupted run is taken away first.
   const std::string new_file = new_file_beside(data_file);
-  std::unique_ptr<File> file = fs.create_new(new_file);
-  if (file == nullptr && fs.remove(new_file)) file = fs.create_new(new_file);
+  std::unique_ptr<File> file = fs.create_new(new_file, NewFileAccess::kShared);
+  if (file == nullptr && fs.remove(new_file))
+    file = fs.create_new(new_file, NewFileAccess::kShared);
   if (file == nullptr) return false;
   const bool ok = WriteAll(*file, image.get(), size);
   file.reset();

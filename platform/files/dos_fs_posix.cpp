@@ -211,8 +211,8 @@ constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // descriptor keeps O_NONBLOCK, which reads and writes of a regular file
 // ignore, so that no call is spent on clearing it. The fstat() that checks
 // the type also gives a file opened for reading its length.
-std::unique_ptr<File> open_regular(int dir, const char* name, int flags) {
-  int fd = ::openat(dir, name, flags | kOpenFlags, 0666);
+std::unique_ptr<File> open_regular(int dir, const char* name, int flags, mode_t mode = 0666) {
+  int fd = ::openat(dir, name, flags | kOpenFlags, mode);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -238,8 +238,8 @@ std::unique_ptr<File> open_listed_regular(int dir, const char* name) {
   return std::make_unique<PosixFile>(fd, static_cast<int64_t>(length));
 }
 
-std::unique_ptr<File> open_regular(const std::string& host, int flags) {
-  return open_regular(AT_FDCWD, host.c_str(), flags);
+std::unique_ptr<File> open_regular(const std::string& host, int flags, mode_t mode = 0666) {
+  return open_regular(AT_FDCWD, host.c_str(), flags, mode);
 }
 
 bool is_regular(const std::string& host) {
@@ -691,11 +691,12 @@ std::unique_ptr<File> PosixFileSystem::open_own(std::string_view path) {
   return open_regular(*host, O_RDONLY);
 }
 
-std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path) {
+std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path, NewFileAccess access) {
   impl_->forget_held();
   std::optional<std::string> host = impl_->own_path(path);
   if (!host) return nullptr;
-  std::unique_ptr<File> file = open_regular(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  std::unique_ptr<File> file = open_regular(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                            access == NewFileAccess::kOwnerOnly ? 0600 : 0666);
   impl_->forget_parent(*host);
   return file;
 }

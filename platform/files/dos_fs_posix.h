@@ -42,7 +42,7 @@ class PosixFileSystem : public FileSystem {
   // Unlinks a regular file or a link (the link itself); false for anything
   // else.
   bool remove(std::string_view path) override;
-  std::unique_ptr<File> create_new(std::string_view path) override;
+  std::unique_ptr<File> create_new(std::string_view path, NewFileAccess access) override;
   TrashResult move_to_trash(std::string_view path, std::string_view home_trash) override;
   // $XDG_RUNTIME_DIR/sonapick, else sonapick-<uid> in $TMPDIR or /tmp: a
   // directory of this user's, mode 0700, never a link.

@@ -428,7 +428,8 @@ TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
   std::vector<std::string> names;
   files_.search(dir_ + "/*.MOD", SearchKind::kPlainFiles, [&](std::string_view name) {
     names.emplace_back(name);
-    files_.create_new(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat");
+    files_.create_new(dir_ + "/sub/out" + std::to_string(names.size()) + ".dat",
+                      NewFileAccess::kShared);
     return true;
   });
   EXPECT_EQ(names.size(), 8u);
@@ -469,7 +470,7 @@ TEST_F(PosixFileSystemTest, OwnFilesGoByTheirExactNamesOnly) {
 
   // Written beside the twin, never over it.
   {
-    std::unique_ptr<File> made = files_.create_new(".cat.dat.new");
+    std::unique_ptr<File> made = files_.create_new(".cat.dat.new", NewFileAccess::kShared);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->write("catalogue", 9), 9u);
   }
@@ -532,7 +533,7 @@ TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
 TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
   enter_dir();
   auto make = [this](const char* path, const char* text) {
-    std::unique_ptr<File> file = files_.create_new(path);
+    std::unique_ptr<File> file = files_.create_new(path, NewFileAccess::kShared);
     if (!file) return false;
     return file->write(text, std::strlen(text)) == std::strlen(text);
   };
@@ -540,7 +541,7 @@ TEST_F(PosixFileSystemTest, NewFilesAndRenamesNeverFollowLinks) {
   EXPECT_EQ(contents("new.dat"), "new");
   // Every name that is taken is refused, and nothing behind a link is made.
   for (const char* taken : {"new.dat", "dangling.mod", "link.mod", "sub", "fifo.mod"})
-    EXPECT_EQ(files_.create_new(taken), nullptr) << taken;
+    EXPECT_EQ(files_.create_new(taken, NewFileAccess::kShared), nullptr) << taken;
   EXPECT_FALSE(fs::exists("nowhere"));
   EXPECT_EQ(contents("README"), "README");
 

@@ -112,6 +112,12 @@ struct TrashResult {
   int error = 0;
 };
 
+// Who may open a file that the program creates for itself: everyone the
+// umask lets (the data file, which a collection's other users may share), or
+// the user alone (the play file, which a shell runs: no one else may open it
+// for writing between its making and its running).
+enum class NewFileAccess { kShared, kOwnerOnly };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -133,7 +139,7 @@ class FileSystem {
   // Creates one of the program's own files, for binary reading and
   // writing: fails when anything of that name exists, a symbolic link (even
   // a dangling one) included, so that nothing is ever written through one.
-  virtual std::unique_ptr<File> create_new(std::string_view path) = 0;
+  virtual std::unique_ptr<File> create_new(std::string_view path, NewFileAccess access) = 0;
   // Moves a file into a trash of the freedesktop.org layout, with the
   // .trashinfo record that lets a file manager put it back: the user's home
   // trash home_trash (empty: none) where it takes the file, else a trash at

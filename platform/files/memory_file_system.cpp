@@ -100,10 +100,11 @@ std::unique_ptr<File> MemoryFileSystem::open_read(std::string_view path) {
   return std::make_unique<MemoryFile>(it->second.bytes, this);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path) {
+std::unique_ptr<File> MemoryFileSystem::create_new(std::string_view path, NewFileAccess access) {
   std::string k = key(path);
   if (fail_create || files_.count(k) != 0) return nullptr;
   ++creates;
+  last_access = access;
   auto bytes = std::make_shared<Bytes>();
   files_[k] = Entry{bytes, {}, std::string(path)};
   return std::make_unique<MemoryFile>(bytes, this);

@@ -38,7 +38,7 @@ class MemoryFileSystem : public FileSystem {
   // Its names ignore case, so own files are found as any other.
   std::unique_ptr<File> open_own(std::string_view path) override { return open_read(path); }
   bool remove(std::string_view path) override;
-  std::unique_ptr<File> create_new(std::string_view path) override;
+  std::unique_ptr<File> create_new(std::string_view path, NewFileAccess access) override;
   // Moves the file to HOME_TRASH/FILES/NAME, or without a home trash to the
   // top trash /.TRASH-0/FILES/NAME, and notes it in trashed; kGone where
   // there is no such file. Gives trash_result instead, the file left where
@@ -68,6 +68,7 @@ class MemoryFileSystem : public FileSystem {
   // Counters, for tests that check how much work was done.
   int opens = 0;
   int creates = 0;
+  NewFileAccess last_access = NewFileAccess::kShared;  // of the last create_new()
   int searches = 0;
   int64_t bytes_read = 0;
   int reads = 0;

@@ -42,14 +42,31 @@ TEST_F(OwnFiles, CreateNewNeverWritesThroughALink) {
   fs::create_symlink(target, dir / "dangling");
   Write(dir / "real", "keep");
   fs::create_symlink(dir / "real", dir / "link");
-  EXPECT_EQ(files.create_new((dir / "dangling").string()), nullptr);
+  EXPECT_EQ(files.create_new((dir / "dangling").string(), NewFileAccess::kShared), nullptr);
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(files.create_new((dir / "link").string()), nullptr);
+  EXPECT_EQ(files.create_new((dir / "link").string(), NewFileAccess::kShared), nullptr);
   EXPECT_EQ(Read(dir / "real"), "keep");
-  EXPECT_EQ(files.create_new((dir / "real").string()), nullptr);
-  auto made = files.create_new((dir / "fresh").string());
+  EXPECT_EQ(files.create_new((dir / "real").string(), NewFileAccess::kShared), nullptr);
+  auto made = files.create_new((dir / "fresh").string(), NewFileAccess::kShared);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->write("ok", 2), 2u);
+}
+
+// Under a umask that lets everyone write, a file shared is made so, and a
+// file for the owner alone still opens for no one else.
+TEST_F(OwnFiles, CreateNewGivesAnOwnerOnlyFileToTheOwnerAlone) {
+  PosixFileSystem files;
+  const mode_t old_mask = ::umask(0);
+  auto shared = files.create_new((dir / "shared").string(), NewFileAccess::kShared);
+  auto own = files.create_new((dir / "own").string(), NewFileAccess::kOwnerOnly);
+  ::umask(old_mask);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(own, nullptr);
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_EQ(mode(dir / "shared"), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+  EXPECT_EQ(mode(dir / "own"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A directory may hold the play file when it is this user's, no one else
