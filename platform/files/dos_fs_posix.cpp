@@ -668,6 +668,13 @@ std::optional<std::string> PosixFileSystem::resolve(std::string_view path) {
   return impl_->resolve(path);
 }
 
+std::optional<std::string> PosixFileSystem::exact_file(std::string_view path) {
+  std::optional<std::string> host = impl_->own_path(path);
+  struct stat st;
+  if (!host || ::lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return host;
+}
+
 void PosixFileSystem::begin_pass() {
   ++impl_->passes;
 }

@@ -60,6 +60,7 @@ class PosixFileSystem : public FileSystem {
       std::string_view dir, unsigned flags,
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
+  std::optional<std::string> exact_file(std::string_view path) override;
   std::string current_directory() override;
   bool change_directory(std::string_view path) override;
   void begin_pass() override;

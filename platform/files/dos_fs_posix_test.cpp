@@ -494,6 +494,38 @@ TEST_F(PosixFileSystemTest, OwnFilesGoByTheirExactNamesOnly) {
   EXPECT_FALSE(fs::exists("sub/own.dat"));
 }
 
+TEST_F(PosixFileSystemTest, AnExactFileIsNeverACaseOrAliasTwin) {
+  enter_dir();
+  std::ofstream("twin.mod") << "mine";
+  const std::string alias = list("Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  struct Case {
+    std::string path;
+    std::optional<std::string> host;
+  };
+  const Case cases[] = {
+      {"song.mod", "song.mod"},
+      {"SONG.MOD", "SONG.MOD"},
+      {"Song.Mod", std::nullopt},  // a case twin of both
+      {"TWIN.MOD", std::nullopt},
+      {alias, std::nullopt},
+      {"Space Debris.mod", "Space Debris.mod"},
+      {"SUB/inner.s3m", "sub/inner.s3m"},  // the directory as any path's
+      {"sub/INNER.S3M", std::nullopt},
+      {"dangling.mod", "dangling.mod"},  // the link itself is there
+      {"subdir.mod", std::nullopt},      // a directory
+      {"nosuch.mod", std::nullopt},
+      {"NOSUCH/twin.mod", std::nullopt},
+      {"", std::nullopt},
+      {std::string("twin.mod\0x", 10), std::nullopt},
+      {dir_ + "/Sub/inner.s3m", dir_ + "/sub/inner.s3m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.exact_file(c.path), c.host) << c.path;
+  // Gone, with a twin there now.
+  fs::remove("twin.mod");
+  std::ofstream("TWIN.MOD") << "someone else's";
+  EXPECT_EQ(files_.exact_file("twin.mod"), std::nullopt);
+}
+
 TEST_F(PosixFileSystemTest, NamedFilesCountHiddenOnesAndNeedNoListing) {
   enter_dir();
   struct Case {

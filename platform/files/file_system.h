@@ -185,6 +185,12 @@ class FileSystem {
   // directory matches. When only the last component is missing, the host
   // directory is resolved and the new name is kept as given (for creating).
   virtual std::optional<std::string> resolve(std::string_view path) = 0;
+  // The host path of the file (anything but a directory; a link itself,
+  // dangling or not) that path names by its host name: the directory
+  // resolved as any path's, the last component matched byte for byte.
+  // Nothing when no entry has that exact name: a case twin or an alias twin
+  // of it is another file, never taken for it.
+  virtual std::optional<std::string> exact_file(std::string_view path) = 0;
 
   virtual std::string current_directory() = 0;
   virtual bool change_directory(std::string_view path) = 0;

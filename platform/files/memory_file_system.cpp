@@ -244,6 +244,16 @@ std::optional<std::string> MemoryFileSystem::resolve(std::string_view path) {
   return key(path);
 }
 
+std::optional<std::string> MemoryFileSystem::exact_file(std::string_view path) {
+  const std::string k = key(path);
+  auto it = files_.find(k);
+  const std::string_view name = split_last_component(path).name;
+  if (it == files_.end() || it->second.attributes.directory) return std::nullopt;
+  const std::string_view given = split_last_component(it->second.given).name;
+  if (given != name) return std::nullopt;
+  return k.substr(0, k.size() - name.size()) + std::string(given);
+}
+
 bool MemoryFileSystem::change_directory(std::string_view path) {
   cwd_ = std::string(path);
   return true;

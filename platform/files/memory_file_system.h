@@ -1,6 +1,9 @@
 // An in-memory file system with DOS semantics, for tests and benchmarks:
 // files live under their upper-cased path, searches match DOS wildcards and
-// report names in byte order, and every open and read is counted.
+// report names in byte order, and every open and read is counted. The name
+// that a file was last added, created or renamed under is its host name, as
+// scans and exact_file() see it; a case twin added later replaces the file
+// and its name.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +65,8 @@ class MemoryFileSystem : public FileSystem {
       std::string_view dir, unsigned flags,
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
+  // The upper-cased directory and the file's host name.
+  std::optional<std::string> exact_file(std::string_view path) override;
   std::string current_directory() override { return cwd_; }
   bool change_directory(std::string_view path) override;
 
