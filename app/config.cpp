@@ -108,11 +108,17 @@ class ConfigurationReader {
       case kOpts:
         return apply_player_or_opts(position == kPlayer, value);
       case kMask:
-        if (config_.Masks.size() < MaxMasks) config_.Masks.emplace_back(value);
+        if (config_.Masks.size() >= MaxMasks) {
+          ignored_line("Too Many Masks", value);
+          return 0;
+        }
+        config_.Masks.emplace_back(value);
         return 0;
       case kDefDir:
       case kDir:
-        return apply_dir(value);
+        return apply_dir(value, false);
+      case kTree:
+        return apply_dir(value, true);
       case kListFile:
         return 0;
       case kSwapDir: {
@@ -170,12 +176,27 @@ class ConfigurationReader {
     return 0;
   }
 
-  int apply_dir(std::string_view value) {
-    if (config_.Dirs.size() >= MaxDirs) return 0;
+  int apply_dir(std::string_view value, bool tree) {
+    if (config_.Dirs.size() >= MaxDirs) {
+      ignored_line("Too Many Directories", value);
+      return 0;
+    }
     std::string dir = stored_dir(value);
     if (int rc = check_length(dir, MaxPathLength)) return rc;
     config_.Dirs.push_back(dir);
+    if (tree) {
+      config_.TreeDirs.resize(config_.Dirs.size());
+      config_.TreeDirs.back() = true;
+    }
     return 0;
+  }
+
+  // A line beyond a limit of the configuration is said, not taken in
+  // silence: the files it would have brought are missing otherwise.
+  void ignored_line(const char* what, std::string_view value) {
+    console_.cprintf(ATTR_84 "%s" ATTR_8F ": " ATTR_8C "%s" ATTR_8F
+                             " (15 are read, this one is not)" CC_LF,
+                     what, utf8_to_cp437(value).c_str());
   }
 
   // The environment form: "%NAME" stands for the variable's text, unchanged.

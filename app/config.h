@@ -5,8 +5,9 @@
 //   Player =15 /usr/bin/s3mplay    player of PlayerTable entry 15 (0 to 31)
 //   Opts -q                        default player's options; "Opts =15 -q" for an entry
 //   Mask *.MOD                     up to 15 file masks
-//   Dir /music/mods/               up to 15 directories (Dir and DefDir alike),
-//                                  stored without one trailing "/"
+//   Dir /music/mods/               up to 15 directories (Dir, DefDir and Tree
+//                                  lines together), stored without one trailing "/"
+//   Tree /music/                   a directory with every folder below it
 //   SwapDir %TMP                   launcher swap directory, or %VARIABLE
 //   SpawnDir                       run players from their own directory
 //   VMode 0x55                     browser, player and shell video modes:
@@ -48,12 +49,13 @@ enum Keyword : int {
   kShellVMode,
   kDOSVMode,
   kDataFile,
+  kTree,
 };
 
 // The keywords in order; the empty entry ends the table.
-inline constexpr std::array<std::string_view, 13> KeywordTable = {
+inline constexpr std::array<std::string_view, 14> KeywordTable = {
     "Player",   "Opts",  "Mask",       "DefDir",   "ListFile", "SwapDir", "Dir",
-    "SpawnDir", "VMode", "ShellVMode", "DOSVMode", "DataFile", ""};
+    "SpawnDir", "VMode", "ShellVMode", "DOSVMode", "DataFile", "Tree",    ""};
 
 // The in-place squeezing that every line of the file gets: leading spaces
 // go, runs of spaces become one, control bytes (below 21h, and 7Fh) inside

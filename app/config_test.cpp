@@ -39,9 +39,11 @@ std::string Describe(const Configuration& c) {
     if (!c.PlayerTable[i].player.empty() || !c.PlayerTable[i].options.empty())
       out += "PlayerTable[" + std::to_string(i) + "] " + text(c.PlayerTable[i].player) + " " +
              text(c.PlayerTable[i].options) + "\n";
-  out += "Masks " + list(c.Masks) + "\nDirs " + list(c.Dirs) + "\nSwapDir " + text(c.SwapDir) +
-         "\nSpawnDir " + std::to_string(c.SpawnDir) + "\nVMode " + std::to_string(c.VMode) +
-         "\nShellVMode " + std::to_string(c.ShellVMode) + "\nDOSVMode " +
+  std::string trees;
+  for (size_t k = 0; k < c.Dirs.size(); ++k) trees += IsTreeDir(c, k) ? "T" : "-";
+  out += "Masks " + list(c.Masks) + "\nDirs " + list(c.Dirs) + " " + trees + "\nSwapDir " +
+         text(c.SwapDir) + "\nSpawnDir " + std::to_string(c.SpawnDir) + "\nVMode " +
+         std::to_string(c.VMode) + "\nShellVMode " + std::to_string(c.ShellVMode) + "\nDOSVMode " +
          std::to_string(c.DOSVMode) + "\nDataFile " + text(c.DataFile) + " given " +
          std::to_string(c.DataFileGiven) + "\n";
   return out;
@@ -110,30 +112,16 @@ TEST_F(ConfigTest, AppliesEachLine) {
          c.DataFile = "y";
          c.DataFileGiven = true;
        }},
-      {"fifteen masks at most",
-       [] {
-         std::string s;
-         for (int i = 2; i <= 16; ++i) s += "Mask *." + std::to_string(i) + "\n";
-         return s;
-       }(),
-       [](Configuration& c) {
-         for (int i = 2; i <= 15; ++i) c.Masks.push_back("*." + std::to_string(i));
-       }},
       {"Dir and DefDir fill one list in file order, losing one trailing /",
        "Dir /mods/\nDefDir /s3m//\nDir /\nDir\nDir rel\n",
        [](Configuration& c) {
          c.Dirs = {"/mods", "/s3m/", "", "", "rel"};
        }},
-      {"fifteen directories at most",
-       [] {
-         std::string s;
-         for (int i = 1; i <= 16; ++i)
-           s += (i % 2 ? "Dir /d" : "DefDir /d") + std::to_string(i) + "\n";
-         return s;
-       }(),
+      {"Tree lines read the folders below; Dir, DefDir and Tree fill one list",
+       "Tree /music/\nDir /mods\ntree /more//\nDefDir /x\n",
        [](Configuration& c) {
-         c.Dirs.clear();
-         for (int i = 1; i <= 15; ++i) c.Dirs.push_back("/d" + std::to_string(i));
+         c.Dirs = {"/music", "/mods", "/more/", "/x"};
+         c.TreeDirs = {true, false, true};
        }},
       {"video modes: hex, octal, decimal", "VMode 0x13\nShellVMode 010\nDOSVMode 3\n",
        [](Configuration& c) {
@@ -230,6 +218,30 @@ TEST_F(ConfigTest, AppliesEachLine) {
     EXPECT_EQ(Describe(config_), Describe(want));
     EXPECT_EQ(tap_, "");
   }
+}
+
+// Fifteen masks and fifteen directory lines are kept; each line beyond is
+// named, and the reading goes on.
+TEST_F(ConfigTest, LinesBeyondTheLimitsAreNamedAndIgnored) {
+  std::string text(kMinimum);
+  for (int i = 2; i <= 16; ++i) text += "Mask *." + std::to_string(i) + "\n";
+  for (int i = 1; i <= 17; ++i)
+    text += (i % 3 == 0 ? "Tree /d" : i % 2 ? "Dir /d" : "DefDir /d") + std::to_string(i) + "\n";
+  ASSERT_EQ(Read(text), 0);
+  Configuration want = MinimumConfiguration();
+  for (int i = 2; i <= 15; ++i) want.Masks.push_back("*." + std::to_string(i));
+  want.Dirs.clear();
+  for (int i = 1; i <= 15; ++i) {
+    want.Dirs.push_back("/d" + std::to_string(i));
+    want.TreeDirs.push_back(i % 3 == 0);
+  }
+  EXPECT_EQ(Describe(config_), Describe(want));
+  const auto ignored = [](const char* what, const char* value) {
+    return std::string(ATTR_84) + what + ATTR_8F ": " ATTR_8C + value +
+           ATTR_8F " (15 are read, this one is not)" CC_LF;
+  };
+  EXPECT_EQ(tap_, ignored("Too Many Masks", "*.16") + ignored("Too Many Directories", "/d16") +
+                      ignored("Too Many Directories", "/d17"));
 }
 
 TEST_F(ConfigTest, EnvironmentForm) {
@@ -378,6 +390,7 @@ TEST(LookupKeyword, WholeWordsWithoutRegardToCase) {
                {"shellvmode", kShellVMode},
                {"DOSVMODE", kDOSVMode},
                {"DataFile", kDataFile},
+               {"tree", kTree},
                {"Dirs", 0},
                {"Di", 0},
                {"", 0},

@@ -17,12 +17,21 @@ inline constexpr size_t MaxDirs = 15;
 inline constexpr size_t MaxPathLength = 143;
 inline constexpr size_t MaxOptionsLength = 79;
 
+struct Configuration;
+// Whether directory line k reads the folders below too (a Tree line).
+bool IsTreeDir(const Configuration& config, size_t k);
+
 struct Configuration {
   std::string Player;
   std::string Opts;
   std::array<PlayerEntry, PlayerTableSize> PlayerTable;
   std::vector<std::string> Masks;  // at most MaxMasks
-  std::vector<std::string> Dirs;   // at most MaxDirs, no trailing "/"
+  // The directories of the Dir (DefDir) and Tree lines in file order, at
+  // most MaxDirs, no trailing "/".
+  std::vector<std::string> Dirs;
+  // TreeDirs[k]: Dirs[k] came from a Tree line, and every folder below it is
+  // read too. Missing places are false.
+  std::vector<bool> TreeDirs;
   std::string SwapDir;
   bool SpawnDir = false;
   uint16_t VMode = VideoModeNotSet;
@@ -31,5 +40,9 @@ struct Configuration {
   std::string DataFile;
   bool DataFileGiven = false;  // a DataFile line set it
 };
+
+inline bool IsTreeDir(const Configuration& config, size_t k) {
+  return k < config.TreeDirs.size() && config.TreeDirs[k];
+}
 
 }  // namespace sonapick

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/collection_walk.h"
 #include "app/progress.h"
 #include "browser/play_file.h"
 #include "catalogue/data_file.h"
@@ -37,7 +38,12 @@ constexpr char kReadingInformation[] = ATTR_83 "Reading File Information" ATTR_8
 constexpr char kNewStructure[] = ATTR_8B "New Data File Structure" ATTR_8F "...";
 constexpr char kRereadingInformation[] = ATTR_83 "Re-reading File Information" ATTR_8F "...";
 constexpr char kScanning[] = ATTR_83 "Scanning " ATTR_8E "%s" ATTR_8F "...";
-constexpr char kFound[] = ATTR_83 "Found" ATTR_8F ": " ATTR_8E "%hd" CC_LF;
+constexpr char kFound[] = ATTR_83 "Found" ATTR_8F ": " ATTR_8E "%d" CC_LF;
+constexpr char kFoldersDiffer[] =
+    ATTR_84 "Folders in data file are different than actual folders found" ATTR_8F "." CC_LF;
+constexpr char kFolderNotRead[] = ATTR_84 "Folder Not Readable" ATTR_8F ": " ATTR_8C;
+constexpr char kFilesLeftOut[] =
+    ATTR_84 "Files Left Out" ATTR_8F ": " ATTR_8C "%u" ATTR_8F " (no room in the catalogue)" CC_LF;
 constexpr char kAllocationFailed[] =
     ATTR_84 "Error Allocating Entry for File" ATTR_8F ": " ATTR_8C "%s" CC_LF;
 constexpr char kProgramAborted[] = ATTR_84 " " CC_LF "Program Aborted" ATTR_8F "!" CC_BEL CC_LF;
@@ -77,157 +83,163 @@ DataFileRead read_and_report_data_file(Console& console, Catalogue& catalogue,
   return read;
 }
 
-// The program's own files that are there, by their DOS names: a scan or a
-// count passes over a listed file of that name that is one of them, as it
-// is no music file.
-struct OwnFile {
-  std::string dos_name;
-  std::string host_name;  // the last part of its path
-  std::string path;
-};
-
-OwnFile own_file_at(std::string dos_name, const std::string& path) {
-  return {std::move(dos_name), std::string(split_last_component(path).name), path};
-}
-
-// The data file (when there, by its DOS name) and the play file beside the
-// default player.
+// The data file (when there) and the play file beside the default player
+// (when there): no music, though they may lie among it.
 std::vector<OwnFile> own_files_there(FileSystem& fs, const Configuration& config,
-                                     const std::string& data_path,
-                                     const std::optional<std::string>& data_dos_name) {
+                                     const std::string& data_path, bool data_file_there) {
   std::vector<OwnFile> own;
-  if (data_dos_name) own.push_back(own_file_at(*data_dos_name, data_path));
+  if (data_file_there) own.push_back(OwnFileAt(data_path));
   const PathParts player = split_path(config.Player);
   // A player without a directory is found through PATH: its play file goes
   // to the private directory, beside no music.
   if (!player.dir.empty()) {
     const std::string play_file = player.drive + player.dir + PlayFileName;
-    if (std::optional<std::string> dos_name = own_file_dos_name(fs, play_file))
-      own.push_back(own_file_at(*dos_name, play_file));
+    if (own_file_dos_name(fs, play_file)) own.push_back(OwnFileAt(play_file));
   }
   return own;
 }
 
-// Whether the file that directory dir lists by this DOS name (or host name)
-// is one of the own files: only a name that matches is looked at more
-// closely.
-bool is_own_file(FileSystem& fs, const std::vector<OwnFile>& own, const std::string& dir,
-                 std::string_view dos_name) {
-  for (const OwnFile& file : own) {
-    if (dos_name == file.dos_name && fs.same_file(join_path(dir, dos_name), file.path)) return true;
-  }
-  return false;
-}
-bool is_own_file_by_host_name(FileSystem& fs, const std::vector<OwnFile>& own,
-                              const std::string& dir, std::string_view host_name) {
-  for (const OwnFile& file : own) {
-    if (host_name == file.host_name && fs.same_file(join_path(dir, host_name), file.path))
-      return true;
-  }
+bool has_tree_lines(const Configuration& config) {
+  for (size_t k = 0; k < config.Dirs.size(); ++k)
+    if (IsTreeDir(config, k)) return true;
   return false;
 }
 
-// The walk that the count and the scan share, inside one pass of the file
-// system: directory by directory and, within one, mask by mask, each
-// pattern's plain files in the order the file system lists them, the
-// program's own files left out. begin(k, pattern) starts directory k's
-// pattern, file(k, name) is called for each of its files until it gives
-// false, which ends the walk.
-template <typename BeginPattern, typename EachFile>
-void for_each_matching_file(FileSystem& fs, const std::vector<std::string>& dirs,
-                            const std::vector<std::string>& masks, const std::vector<OwnFile>& own,
-                            BeginPattern begin, EachFile file) {
-  PassScope pass(fs);
-  bool going = true;
-  for (size_t k = 0; k < dirs.size() && going; ++k) {
-    for (size_t m = 0; m < masks.size() && going; ++m) {
-      const std::string pattern = join_path(dirs[k], masks[m]);
-      begin(k, pattern);
-      fs.search(pattern, SearchKind::kPlainFiles, [&](std::string_view name) {
-        if (!own.empty() && is_own_file(fs, own, dirs[k], name)) return true;
-        going = file(k, name);
-        return going;
-      });
-    }
-  }
-}
+// What a rebuild would catalogue, opening no file: the directories and the
+// number of files. The directories are those of the configured lines, or,
+// when dirs is given, those (each read as a Dir line reads it: the data
+// file's list).
+struct CollectionCount {
+  std::vector<std::string> dirs;
+  size_t files = 0;
+};
 
-// Counts the files that a rebuild would catalogue, opening none of them:
-// each directory is listed once for all the masks with wildcards, and
-// without DOS names where they look at extensions only ("*.*", "*.MOD"). A
-// mask without wildcards names its file as any path does, and is looked up.
-int count_files(FileSystem& fs, const std::vector<std::string>& dirs,
-                const std::vector<std::string>& masks, const std::vector<OwnFile>& own) {
+CollectionCount count_collection(FileSystem& fs, const Configuration& config,
+                                 const std::vector<OwnFile>& own,
+                                 const std::vector<std::string>* dirs) {
   PassScope pass(fs);
-  std::vector<DosPattern> patterns;
-  std::vector<std::string> names;
-  bool dos_names = false;
-  for (const std::string& mask : masks) {
-    if (mask.find_first_of("*?") == std::string::npos) {
-      names.push_back(mask);
-      continue;
-    }
-    patterns.emplace_back(dos_eleven(mask));
-    dos_names = dos_names || patterns.back().needs_name();
-  }
-  int count = 0;
-  for (size_t k = 0; k < dirs.size() && count < MaxRecords; ++k) {
-    for (const std::string& name : names) {
-      fs.search(join_path(dirs[k], name), SearchKind::kPlainFiles, [&](std::string_view dos_name) {
-        if (!is_own_file(fs, own, dirs[k], dos_name)) ++count;
-        return false;
-      });
-    }
-    if (patterns.empty()) continue;
-    fs.scan_directory(
-        stored_dir_path(dirs[k]), dos_names ? kScanDosNames : kScanFiles,
-        [&](const ScanEntry& entry) {
-          const DosEleven form = dos_names ? *entry.dos_form : dos_extension_form(entry.host_name);
-          int matched = 0;
-          for (const DosPattern& pattern : patterns) matched += pattern.matches(form) ? 1 : 0;
-          // A file that two masks match is counted twice, as the scan adds it twice.
-          if (matched > 0 && !is_own_file_by_host_name(fs, own, dirs[k], entry.host_name))
-            count += matched;
-        });
-  }
-  return std::min<int>(count, MaxRecords);
-}
-
-// Adds a zero-filled record for every matching file, directory by directory
-// and mask by mask, while the catalogue has room.
-void scan_directories(Console& console, ProgressSpinner& spinner, FileSystem& fs,
-                      const Configuration& config, const std::vector<OwnFile>& own,
-                      Catalogue& catalogue) {
-  int16_t found = 0;
-  bool open = false;    // a "Scanning" line waits for its count
-  bool failed = false;  // the rest of this pattern is passed over
-  const auto finish = [&] {
-    if (open) console.cprintf(kFound, found);
-    open = false;
+  const MaskSet masks(config.Masks);
+  CollectionWalk walk(fs, masks, own, masks.needs_dos_names());
+  CollectionCount count;
+  const auto each = [&count](const WalkedDirectory& found) {
+    count.dirs.push_back(found.path);
+    count.files += found.file_count();
   };
-  for_each_matching_file(
-      fs, config.Dirs, config.Masks, own,
-      [&](size_t, const std::string& pattern) {
-        finish();
-        console.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
-        found = 0;
-        open = true;
-        failed = false;
-      },
-      [&](size_t k, std::string_view name) {
-        if (failed) return true;
-        spinner.step();
-        if (!catalogue.AddRecord(static_cast<uint16_t>(k), std::string(name))) {
-          console.cprintf(kAllocationFailed, std::string(name).c_str());
-          failed = true;
-          return true;
-        }
-        ++found;
-        // Nothing after the last record the catalogue has room for.
-        return catalogue.RecordCount < MaxRecords;
-      });
-  finish();
+  const auto unreadable = [](const std::string&) {};
+  const std::vector<std::string>& lines = dirs ? *dirs : config.Dirs;
+  for (size_t k = 0; k < lines.size(); ++k)
+    walk.walk_line(lines[k], !dirs && IsTreeDir(config, k), each, unreadable);
+  return count;
 }
+
+// The scan of a rebuild: every file the configured lines give becomes a
+// zero-filled record of its directory, directory by directory and, within
+// one, mask by mask. A Dir line logs a "Scanning" line per mask as it reads
+// its directory; a Tree line one per mask too, with the files of all its
+// folders, and then the folders it could not read. Files that find no place
+// in the catalogue are counted and said at the end.
+class CollectionScan {
+ public:
+  CollectionScan(Console& console, ProgressSpinner& spinner, FileSystem& fs,
+                 const Configuration& config, Catalogue& catalogue, std::vector<std::string>& dirs)
+      : console_(console),
+        spinner_(spinner),
+        config_(config),
+        catalogue_(catalogue),
+        dirs_(dirs),
+        masks_(config.Masks),
+        fs_(fs) {}
+
+  void run(const std::vector<OwnFile>& own) {
+    CollectionWalk walk(fs_, masks_, own, true);
+    for (size_t k = 0; k < config_.Dirs.size(); ++k) {
+      if (IsTreeDir(config_, k)) {
+        scan_tree(walk, config_.Dirs[k]);
+      } else {
+        scan_dir(walk, config_.Dirs[k]);
+      }
+    }
+    if (left_out_ > 0) console_.cprintf(kFilesLeftOut, static_cast<unsigned>(left_out_));
+  }
+
+ private:
+  void scan_dir(CollectionWalk& walk, const std::string& dir) {
+    walk.walk_line(
+        dir, false,
+        [&](const WalkedDirectory& found) {
+          const size_t index = add_dir(found.path);
+          for (size_t m = 0; m < masks_.size(); ++m) {
+            print_scanning(join_path(dir, config_.Masks[m]));
+            console_.cprintf(kFound, static_cast<int>(add_files(index, found.by_mask[m])));
+          }
+        },
+        [](const std::string&) {});
+  }
+
+  void scan_tree(CollectionWalk& walk, const std::string& dir) {
+    const auto pattern = [&](size_t m) { return join_path(dir, "**/" + config_.Masks[m]); };
+    std::vector<size_t> found(masks_.size());
+    std::vector<std::string> unreadable;
+    print_scanning(pattern(0));
+    walk.walk_line(
+        dir, true,
+        [&](const WalkedDirectory& folder) {
+          const size_t index = add_dir(folder.path);
+          for (size_t m = 0; m < masks_.size(); ++m)
+            found[m] += add_files(index, folder.by_mask[m]);
+        },
+        [&](const std::string& folder) { unreadable.push_back(folder); });
+    for (size_t m = 0; m < masks_.size(); ++m) {
+      if (m > 0) print_scanning(pattern(m));
+      console_.cprintf(kFound, static_cast<int>(found[m]));
+    }
+    for (const std::string& folder : unreadable) {
+      console_.cputs(kFolderNotRead);
+      console_.cputs(utf8_to_cp437(folder.empty() ? "/" : folder).c_str());
+      console_.cputs(CC_LF);
+    }
+  }
+
+  void print_scanning(const std::string& pattern) {
+    console_.cprintf(kScanning, utf8_to_cp437(pattern).c_str());
+  }
+
+  size_t add_dir(const std::string& path) {
+    dirs_.push_back(path);
+    return dirs_.size() - 1;
+  }
+
+  // Adds a record for each file; the number added. A file of a directory
+  // that no record can name, or beyond a full catalogue, is left out; when a
+  // record cannot be made, the rest of these files are.
+  size_t add_files(size_t dir_index, const std::vector<WalkedFile>& files) {
+    constexpr size_t kDirIndexes = size_t{1} << (8 * sizeof(FileRecord::DirIndex));
+    size_t added = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (dir_index >= kDirIndexes || catalogue_.RecordCount >= MaxRecords) {
+        ++left_out_;
+        continue;
+      }
+      spinner_.step();
+      if (!catalogue_.AddRecord(static_cast<uint16_t>(dir_index), files[i].dos_name)) {
+        console_.cprintf(kAllocationFailed, files[i].dos_name.c_str());
+        left_out_ += files.size() - i;
+        break;
+      }
+      ++added;
+    }
+    return added;
+  }
+
+  Console& console_;
+  ProgressSpinner& spinner_;
+  const Configuration& config_;
+  Catalogue& catalogue_;
+  std::vector<std::string>& dirs_;
+  const MaskSet masks_;
+  FileSystem& fs_;
+  size_t left_out_ = 0;
+};
 
 // The data file: its host path, its name as the log shows it, and its DOS
 // name while it is there.
@@ -300,17 +312,29 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
       read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, true)
           .status;
   if (status == DataFileStatus::Refused || ForcedRebuild) return {true, status, true};
-  if (prepared.Dirs.size() != config.Dirs.size()) {
-    console.cputs(kDirCountDiffers);
+  const auto rebuild_because = [&](const char* why) {
+    console.cputs(why);
     console.cputs(kForcingRebuild);
-    return {true, status, true};
+    return DataFileCheck{true, status, true};
+  };
+  if (!has_tree_lines(config)) {
+    // The data file's directories are those of the Dir lines: their number
+    // is checked, then their files are counted.
+    if (prepared.Dirs.size() != config.Dirs.size()) return rebuild_because(kDirCountDiffers);
+    console.cputs(kCheckingFileCount);
+    const size_t files = count_collection(fs, config, own, &prepared.Dirs).files;
+    if (std::min<size_t>(files, MaxRecords) != prepared.catalogue.RecordCount)
+      return rebuild_because(kFileCountDiffers);
+    return {true, status, false};
   }
+  // A Tree line's folders are walked again: a folder added, removed or
+  // renamed below it changes the list of directories.
   console.cputs(kCheckingFileCount);
-  if (count_files(fs, prepared.Dirs, config.Masks, own) != prepared.catalogue.RecordCount) {
-    console.cputs(kFileCountDiffers);
-    console.cputs(kForcingRebuild);
-    return {true, status, true};
-  }
+  const CollectionCount now = count_collection(fs, config, own, nullptr);
+  if (now.dirs.size() != prepared.Dirs.size()) return rebuild_because(kDirCountDiffers);
+  if (now.dirs != prepared.Dirs) return rebuild_because(kFoldersDiffer);
+  if (std::min<size_t>(now.files, MaxRecords) != prepared.catalogue.RecordCount)
+    return rebuild_because(kFileCountDiffers);
   return {true, status, false};
 }
 
@@ -339,10 +363,13 @@ ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configurati
                    const std::vector<OwnFile>& own, PreparedCatalogue& prepared, FileSystem& fs,
                    const DataFileName& data) {
   print_data_file_line(console, kCreatingDataFile, data);
-  prepared.Dirs = config.Dirs;
+  // One pass for the scan and the reading of information: each directory
+  // is listed once for both.
+  PassScope pass(fs);
+  prepared.Dirs.clear();
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  scan_directories(console, spinner, fs, config, own, prepared.catalogue);
+  CollectionScan(console, spinner, fs, config, prepared.catalogue, prepared.Dirs).run(own);
   if (prepared.catalogue.RecordCount == 0) {
     console.cputs(kNoFilesFound);
     return 255;
@@ -391,7 +418,8 @@ CataloguePreparation prepare_catalogue(Console& console, const Configuration& co
   data.dos_name = own_file_dos_name(fs, data.path);
   result.end = refuse_configuration_as_data_file(console, ConfigFileName, fs, data);
   if (result.end) return result;
-  const std::vector<OwnFile> own = own_files_there(fs, config, data.path, data.dos_name);
+  const std::vector<OwnFile> own =
+      own_files_there(fs, config, data.path, data.dos_name.has_value());
   const DataFileCheck check =
       check_data_file(console, config, switches.ForcedRebuild, own, prepared, fs, data);
   ProgressSpinner spinner(console);

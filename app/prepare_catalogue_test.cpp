@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/test_preparation.h"
 #include "catalogue/data_file.h"
 #include "console/console.h"
 #include "console/control_codes.h"
@@ -21,64 +22,6 @@
 
 namespace sonapick {
 namespace {
-
-// What a preparation works from: the configuration, the configuration
-// file's name and the switches.
-struct Request {
-  Configuration config;
-  std::string ConfigFileName;
-  Switches switches;
-};
-
-CataloguePreparation Prepare(Console& console, const Request& request, Catalogue& store,
-                             FileSystem& fs) {
-  return prepare_catalogue(console, request.config, request.ConfigFileName, request.switches, store,
-                           fs);
-}
-
-// The printed log without its colour codes, bells and spinner steps (a
-// character and a backspace; the spinner's state outlives each test).
-std::string Plain(const std::string& tap) {
-  std::string out;
-  for (size_t i = 0; i < tap.size(); ++i) {
-    if (tap[i] == '\x16' && i + 3 < tap.size() && tap[i + 1] == '\x01' && tap[i + 2] == '\x10') {
-      i += 3;
-      continue;
-    }
-    if (i + 1 < tap.size() && tap[i + 1] == '\b') {
-      ++i;
-      continue;
-    }
-    if (tap[i] == '\x07') continue;
-    out += tap[i];
-  }
-  return out;
-}
-
-// The printed log with its colour codes, bells and line ends, without the
-// spinner steps.
-std::string WithoutSpinner(const std::string& tap) {
-  std::string out;
-  for (size_t i = 0; i < tap.size(); ++i) {
-    if (i + 1 < tap.size() && tap[i + 1] == '\b') {
-      ++i;
-      continue;
-    }
-    out += tap[i];
-  }
-  return out;
-}
-
-// A small module: "M.K." at 1080 makes it a 31-instrument module.
-MemoryFileSystem::Bytes Module(const char* title) {
-  MemoryFileSystem::Bytes bytes(2048, 0);
-  for (size_t i = 0; title[i] && i < 20; ++i) bytes[i] = static_cast<uint8_t>(title[i]);
-  bytes[1080] = 'M';
-  bytes[1081] = '.';
-  bytes[1082] = 'K';
-  bytes[1083] = '.';
-  return bytes;
-}
 
 class PrepareCatalogueTest : public ::testing::Test {
  protected:
@@ -262,12 +205,14 @@ TEST_F(PrepareCatalogueTest, FilesThatCannotBeWrittenAreCataloguedAndCounted) {
   EXPECT_EQ(Run(State()), kReuseLog);
 }
 
-TEST_F(PrepareCatalogueTest, AFullCatalogueTakesTheFirst4096FilesAndIsReused) {
+// Files beyond a full catalogue are counted and said, and the start after
+// reuses the catalogue.
+TEST_F(PrepareCatalogueTest, FilesBeyondAFullCatalogueAreSaidAndItIsReused) {
   for (int i = 0; i < 4100; ++i) fs_.add_file("/MODS/F" + std::to_string(i) + ".MOD", "x");
   std::string log = Run(State());
   EXPECT_EQ(last_count_, MaxRecords);
   EXPECT_NE(log.find("Scanning /MODS/*.MOD...Found: 4096\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Scanning /MODS/*.S3M"), std::string::npos) << "nothing after the 4096th";
+  EXPECT_NE(log.find("Files Left Out: 8 (no room in the catalogue)\n"), std::string::npos) << log;
   EXPECT_EQ(Run(State()), kReuseLog);
   EXPECT_EQ(last_count_, MaxRecords);
 }

@@ -77,4 +77,36 @@ inline std::vector<std::vector<std::string>> WriteCollection(const std::filesyst
   return names;
 }
 
+// The folders of a collection kept by artist and album, as a Tree line
+// reads it: root/music/artistNNNN/albumN, five albums an artist.
+inline std::vector<std::filesystem::path> TreeDirectories(const std::filesystem::path& root,
+                                                          int dirs) {
+  std::vector<std::filesystem::path> out;
+  for (int d = 0; d < dirs; ++d) {
+    char artist[32];
+    std::snprintf(artist, sizeof artist, "artist%04d", d / 5);
+    out.push_back(root / "music" / artist / ("album" + std::to_string(d % 5)));
+  }
+  return out;
+}
+
+// Writes files files over the folders of TreeDirectories, kinds in turn;
+// every other file has a long name with blanks, as users name them.
+inline void WriteTreeCollection(const std::filesystem::path& root, int files, int dirs) {
+  const std::vector<std::filesystem::path> where = TreeDirectories(root, dirs);
+  for (const auto& dir : where) std::filesystem::create_directories(dir);
+  for (int n = 0; n < files; ++n) {
+    char name[64];
+    if (n % 2 == 0) {
+      std::snprintf(name, sizeof name, "F%05d.%s", n, KindExtension(n).c_str());
+    } else {
+      std::snprintf(name, sizeof name, "Track %05d - a long name.%s", n, KindExtension(n).c_str());
+    }
+    const ByteImage& bytes = GeneratedFile(n);
+    std::ofstream out(where[static_cast<size_t>(n) % where.size()] / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.bytes().data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
 }  // namespace sonapick::bench

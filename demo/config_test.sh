@@ -45,12 +45,13 @@ said=$(printf '\n' | PATH="$work/none" "$run" play -q "/music/a b.voc")
 [[ "$said" == "play is not installed (apt-get install sox); it would play /music/a b.voc"*"Press Enter"* ]] ||
   fail "for a missing player run-player said: $said"
 
-# The program reads the configuration and catalogues the whole collection,
-# the instrument bank that the ROL player needs beside the song included.
+# The program reads the configuration and catalogues the whole collection:
+# the modules with their nested folders, the samples with the instrument
+# bank that the ROL player needs beside the song.
 log=$(cd "$work/demo" && "$prog" -cdemo.cfg 2>&1) || fail "the program ended with $?: $log"
 modules=$(find "$work/demo/modules" -type f | wc -l)
 samples=$(find "$work/demo/samples" -type f | wc -l)
-grep -qF "Scanning $work/demo/modules/*.*...Found: $modules" <<<"$log" || fail "modules: $log"
+grep -qF "Scanning $work/demo/modules/**/*.*...Found: $modules" <<<"$log" || fail "modules: $log"
 grep -qF "Scanning $work/demo/samples/*.*...Found: $samples" <<<"$log" || fail "samples: $log"
 [ -f "$work/demo/samples/standard.bnk" ] || fail "the instrument bank is missing"
 echo "ok"

@@ -56,6 +56,10 @@ std::vector<DemoFile> DemoCollection() {
     return f;
   };
   const char* m = "modules";
+  // A folder of an artist, with one of their early work below it: the
+  // configuration's Tree line takes both.
+  const char* crew = "modules/Nebula Crew";
+  const char* early = "modules/Nebula Crew/Early Days";
   const char* s = "samples";
   const std::string message = "A composition in six six nine, with a song message of three lines.";
   std::vector<DemoFile> files;
@@ -99,14 +103,14 @@ std::vector<DemoFile> DemoCollection() {
                        "studio session", 0, 0, 0));
   files.push_back(
       file(m, "KALVIN.AMF", Amf("amf tune", 6, 6, 4), FormatId::Amf, "amf tune", 0, 0, 0));
-  files.push_back(file(m, "MULTI.MTM", MultiTracker("multitrack demo", 6, 8, 4),
+  files.push_back(file(m, "Multi Track Demo.mtm", MultiTracker("multitrack demo", 6, 8, 4),
                        FormatId::MultiTracker, "multitrack demo", 0, 0, 0));
-  files.push_back(
-      file(m, "NEBULA.S3M", S3m("Nebula Drift", 8, 5, 6), FormatId::S3m, "Nebula Drift", 5, 6, 8));
-  files.push_back(file(m, "Lunar Base.s3m", S3m("lunar base alpha", 16, 12, 4), FormatId::S3m,
+  files.push_back(file(crew, "NEBULA.S3M", S3m("Nebula Drift", 8, 5, 6), FormatId::S3m,
+                       "Nebula Drift", 5, 6, 8));
+  files.push_back(file(crew, "Lunar Base.s3m", S3m("lunar base alpha", 16, 12, 4), FormatId::S3m,
                        "lunar base alpha", 12, 4, 16));
-  files.push_back(
-      file(m, "CHORUS.STM", Stm("chorus line", 7, 4), FormatId::Stm, "chorus line", 7, 2, 4));
+  files.push_back(file(early, "Chorus Line (early mix).stm", Stm("chorus line", 7, 4),
+                       FormatId::Stm, "chorus line", 7, 2, 4));
   files.push_back(file(s, "HELLO.VOC", Voc(11025, "Hello from the demo"), FormatId::CreativeVoice,
                        Name(FormatId::CreativeVoice), 0, 0, 0));
   files.push_back(file(s, "Rising chime.8svx", Svx("Rising Chime", 11025), FormatId::Amiga8svx,

@@ -61,7 +61,7 @@ Player PlayerOf(uint8_t format);
 
 // One file of the collection and what the identification must make of it.
 struct DemoFile {
-  const char* dir = "";  // "modules" or "samples"
+  const char* dir = "";  // "modules", a folder below it, or "samples"
   std::string name;      // the host file name
   ByteImage bytes;
   Player player = Player::kOpenmpt;

@@ -28,6 +28,7 @@ using namespace sonapick::demo;
 
 bool Write(const fs::path& path, const ByteImage& bytes) {
   std::error_code error;
+  fs::create_directories(path.parent_path(), error);
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.bytes().data()),
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
       fallback + players +
       "; Every file: the format is told by the bytes, not by the name.\n"
       "Mask *.*\n"
-      "Dir " +
+      "; The modules with every folder below them, the samples alone.\n"
+      "Tree " +
       (root / "modules").string() +
       "/\n"
       "Dir " +

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -343,8 +344,9 @@ struct PathHash {
   }
 };
 
-// Directory descriptors held by one pass at most; the directories beyond
-// are looked into by path.
+// Directory descriptors held by one pass at most: past them, the one that
+// got its descriptor first gives it up, and takes one again when it is used
+// again. A walk over thousands of folders keeps the ones at hand.
 constexpr size_t kMaxHeldDescriptors = 64;
 
 // A directory as a pass found it at its first use.
@@ -353,8 +355,8 @@ struct HeldDirectory {
   std::string host;
   DirectoryId id;
   // A descriptor of the directory, for lookups that need no path walk; -1
-  // when none could be had (lookups then go by host path).
-  int fd = -1;
+  // while it has none (lookups then go by host path).
+  mutable int fd = -1;
   // Null when the directory could not be listed (it may still be entered).
   std::shared_ptr<const Listing> entries;
 
@@ -378,10 +380,16 @@ struct PosixFileSystem::Impl {
   // The one used last, for the run of files of one directory.
   std::string last_held_key;
   std::shared_ptr<const HeldDirectory> last_held;
+  // The held directories that have descriptors, the first to give one up
+  // in front.
+  std::deque<const HeldDirectory*> with_fd;
   void forget_held() {
     last_held.reset();
+    with_fd.clear();
     held.clear();
   }
+  // Gives dir the descriptor fd (or opens one), making room first.
+  void hold_fd(const HeldDirectory& dir, int fd);
 
   // The directory a program path names, as the open pass first found it.
   const std::shared_ptr<const HeldDirectory>& held_directory(std::string_view program_dir);
@@ -586,8 +594,8 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
       dir->entries = cached(st);
       if (!dir->entries) dir->entries = read_listing(fd, st);
     }
-    if (dir->exists && held.size() < kMaxHeldDescriptors) {
-      dir->fd = fd;
+    if (dir->exists) {
+      hold_fd(*dir, fd);
     } else {
       ::close(fd);
     }
@@ -595,12 +603,30 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
     // A directory that may be entered but not listed.
     dir->exists = true;
     dir->host = host;
-#ifdef O_PATH
-    if (held.size() < kMaxHeldDescriptors)
-      dir->fd = ::open(dir->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#endif
+    hold_fd(*dir, -1);
   }
   return last_held = held.emplace(std::string(program_dir), std::move(dir)).first->second;
+}
+
+void PosixFileSystem::Impl::hold_fd(const HeldDirectory& dir, int fd) {
+  if (fd < 0) {
+#ifdef O_PATH
+    // Enough for lookups, and had even where the directory cannot be read.
+    constexpr int kLookupOnly = O_PATH;
+#else
+    constexpr int kLookupOnly = O_RDONLY;
+#endif
+    fd = ::open(dir.host.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+  }
+  while (with_fd.size() >= kMaxHeldDescriptors) {
+    const HeldDirectory* oldest = with_fd.front();
+    with_fd.pop_front();
+    ::close(oldest->fd);
+    oldest->fd = -1;
+  }
+  dir.fd = fd;
+  with_fd.push_back(&dir);
 }
 
 std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path) {
@@ -609,6 +635,7 @@ std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path)
   if (split.name.empty() || is_dot_or_dotdot(split.name)) return nullptr;
   const HeldDirectory& dir = *held_directory(split.dir);
   if (!dir.exists) return nullptr;
+  if (dir.fd < 0) hold_fd(dir, -1);
   // A name the listing lacks is tried as given, as resolve() would.
   std::string given;
   const std::string* name = nullptr;

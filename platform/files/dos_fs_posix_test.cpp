@@ -421,6 +421,26 @@ TEST_F(PosixFileSystemTest, APassReadsAChangingDirectoryOnce) {
   EXPECT_EQ(files_.directory_reads() - start, 3);
 }
 
+// A pass over more directories than it keeps descriptors for: each file
+// still opens, a second round too, and the descriptors held stay bounded.
+TEST_F(PosixFileSystemTest, APassOverManyDirectoriesKeepsFewDescriptors) {
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const int kDirs = 200;
+  for (int d = 0; d < kDirs; ++d) {
+    fs::create_directory(dir_ + "/many" + std::to_string(d));
+    std::ofstream(dir_ + "/many" + std::to_string(d) + "/f.mod") << d;
+  }
+  const auto before = open_descriptors();
+  PassScope pass(files_);
+  for (int round = 0; round < 2; ++round) {
+    for (int d = 0; d < kDirs; ++d)
+      ASSERT_EQ(contents(dir_ + "/many" + std::to_string(d) + "/F.MOD"), std::to_string(d));
+  }
+  EXPECT_LE(open_descriptors() - before, 70);
+}
+
 // A search whose visitor writes a file (which ends the pass's trust) goes
 // on through the listing it started with.
 TEST_F(PosixFileSystemTest, ASearchInAPassOutlivesTheTrustItsVisitorEnds) {
