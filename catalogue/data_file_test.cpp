@@ -295,6 +295,18 @@ TEST_F(DataFile, PendingFormatIsAcceptedInTheCurrentVersion) {
   EXPECT_EQ(c.Record(0)->Format, FormatPending);
 }
 
+// The format numbers run to 31, the later tracker formats from 23 on: a
+// record of each is read as it was stored.
+TEST_F(DataFile, ReadsTheLaterFormatNumbers) {
+  std::vector<StoredRecord> records;
+  for (uint8_t format = 22; format <= 31; ++format)
+    records.push_back({0, "F" + std::to_string(format) + ".MOD", "later", 1, 2, 3, format, 4});
+  DataFileRead read = Read(Build({2, 1, {"/A"}, records}));
+  ASSERT_EQ(read.status, kCurrent);
+  ASSERT_EQ(c.RecordCount, records.size());
+  for (uint16_t i = 0; i < c.RecordCount; ++i) EXPECT_EQ(c.Record(i)->Format, records[i].format);
+}
+
 TEST_F(DataFile, RefusedFilesChangeNothing) {
   auto with = [](Bytes bytes, size_t at, std::initializer_list<uint8_t> patch) {
     std::copy(patch.begin(), patch.end(), bytes.begin() + at);
@@ -319,7 +331,7 @@ TEST_F(DataFile, RefusedFilesChangeNothing) {
       {"4097 records", with(good, n_at, {0x01, 0x10}), "2.01", kUnsupported},
       {"negative record count", with(good, n_at, {0x00, 0x80}), "2.01", kUnsupported},
       {"DirIndex past the directories", with(good, n_at + 2 + 80, {2, 0}), "2.01", kInvalid},
-      {"format past the format ids", with(good, n_at + 2 + 60, {23}), "2.01", kInvalid},
+      {"format past the format ids", with(good, n_at + 2 + 60, {32}), "2.01", kInvalid},
       {"path without NUL in its 144 bytes", Build({2, 1, {"/A", std::string(144, 'P')}, {}}),
        "2.01", kInvalid},
   };

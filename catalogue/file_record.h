@@ -8,7 +8,7 @@
 //       56      2  SizeKB       file length / 1024, low 16 bits
 //       58      1  Instruments
 //       59      1  Patterns
-//       60      1  Format       FormatId 0..22, or FormatPending
+//       60      1  Format       FormatId 0..31, or FormatPending
 //       61      1  Channels     0 = unknown
 //       62     18  Reserved     always zero
 //

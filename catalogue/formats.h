@@ -31,9 +31,20 @@ enum class FormatId : uint8_t {
   CreativeMusic = 20,
   Midi = 21,
   AdlibRol = 22,
+  // Later tracker formats, each a file that matches none of the signatures
+  // above.
+  FastTracker2 = 23,
+  ImpulseTracker = 24,
+  Digitrakker = 25,
+  DigiBoosterPro = 26,
+  UltraTracker = 27,
+  GeneralDigiMusic = 28,
+  ImagoOrpheus = 29,
+  PolyTracker = 30,
+  Oktalyzer = 31,
 };
 
-inline constexpr int FormatCount = 23;
+inline constexpr int FormatCount = 32;
 inline constexpr size_t FormatNameLength = 23;
 
 constexpr uint8_t FormatByte(FormatId format) {
@@ -70,6 +81,15 @@ inline constexpr char FormatNameTable[FormatCount][FormatNameLength + 1] = {
     "Creative Music File    ",  // CreativeMusic
     "MIDI File              ",  // Midi
     "Adlib ROL File         ",  // AdlibRol
+    "FastTracker 2 XM       ",  // FastTracker2
+    "Impulse Tracker IT     ",  // ImpulseTracker
+    "Digitrakker MDL        ",  // Digitrakker
+    "DigiBooster Pro DBM    ",  // DigiBoosterPro
+    "UltraTracker ULT       ",  // UltraTracker
+    "General DigiMusic GDM  ",  // GeneralDigiMusic
+    "Imago Orpheus IMF      ",  // ImagoOrpheus
+    "PolyTracker PTM        ",  // PolyTracker
+    "Oktalyzer OKT          ",  // Oktalyzer
 };
 
 // Every format has its name, and every name its full width.
@@ -82,7 +102,7 @@ constexpr bool EveryFormatIsNamed() {
   return true;
 }
 static_assert(EveryFormatIsNamed());
-static_assert(FormatByte(FormatId::AdlibRol) == FormatCount - 1);
+static_assert(FormatByte(FormatId::Oktalyzer) == FormatCount - 1);
 
 // The display name of a Format byte, or nothing for a value outside the table.
 constexpr const char* FormatName(uint8_t format) {

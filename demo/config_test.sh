@@ -26,7 +26,7 @@ want_player() {  # want_player COMMAND FORMAT...
     grep -qE "^Opts =$n [^ ]" "$cfg" || fail "no options for format $n"
   done
 }
-want_player openmpt123 $(seq 0 16)
+want_player openmpt123 $(seq 0 16) $(seq 23 31)
 want_player play 17 18 19
 want_player adplay 20 22
 want_player timidity 21

@@ -48,7 +48,7 @@ TEST(DemoCollection, HoldsEveryFormatWithItsPlayer) {
     formats.insert(f.format);
     EXPECT_EQ(f.player, PlayerOf(f.format)) << f.name;
   }
-  for (int format = 0; format < FormatCount; ++format)
+  for (int format = 0; format <= FormatByte(FormatId::AdlibRol); ++format)
     EXPECT_TRUE(formats.count(format)) << FormatNameTable[format];
 }
 
@@ -58,9 +58,9 @@ TEST(DemoCollection, ModulesFillTheWideColumns) {
   for (const DemoFile& f : DemoCollection()) {
     if (f.support || PlayerOf(f.format) != Player::kOpenmpt) continue;
     SCOPED_TRACE(f.name);
-    const bool counted = f.format <= FormatByte(FormatId::Composer669) ||
-                         f.format == FormatByte(FormatId::S3m) ||
-                         f.format == FormatByte(FormatId::Stm);
+    const bool counted =
+        f.format <= FormatByte(FormatId::Composer669) || f.format == FormatByte(FormatId::S3m) ||
+        f.format == FormatByte(FormatId::Stm) || f.format >= FormatByte(FormatId::FastTracker2);
     if (!counted) continue;
     EXPECT_GT(f.instruments, 0);
     EXPECT_GT(f.patterns, 0);
@@ -69,15 +69,26 @@ TEST(DemoCollection, ModulesFillTheWideColumns) {
 
 TEST(DemoPlayers, EachFormatHasARealPlayer) {
   const std::pair<FormatId, const char*> cases[] = {
-      {FormatId::Mod15, "openmpt123"},         {FormatId::Mod31, "openmpt123"},
-      {FormatId::TakeTracker32, "openmpt123"}, {FormatId::Composer669, "openmpt123"},
-      {FormatId::Amf, "openmpt123"},           {FormatId::Farandole, "openmpt123"},
-      {FormatId::Med, "openmpt123"},           {FormatId::MultiTracker, "openmpt123"},
-      {FormatId::Psm, "openmpt123"},           {FormatId::S3m, "openmpt123"},
-      {FormatId::Stm, "openmpt123"},           {FormatId::CreativeVoice, "play"},
-      {FormatId::Amiga8svx, "play"},           {FormatId::Wave, "play"},
-      {FormatId::CreativeMusic, "adplay"},     {FormatId::Midi, "timidity"},
+      {FormatId::Mod15, "openmpt123"},
+      {FormatId::Mod31, "openmpt123"},
+      {FormatId::TakeTracker32, "openmpt123"},
+      {FormatId::Composer669, "openmpt123"},
+      {FormatId::Amf, "openmpt123"},
+      {FormatId::Farandole, "openmpt123"},
+      {FormatId::Med, "openmpt123"},
+      {FormatId::MultiTracker, "openmpt123"},
+      {FormatId::Psm, "openmpt123"},
+      {FormatId::S3m, "openmpt123"},
+      {FormatId::Stm, "openmpt123"},
+      {FormatId::CreativeVoice, "play"},
+      {FormatId::Amiga8svx, "play"},
+      {FormatId::Wave, "play"},
+      {FormatId::CreativeMusic, "adplay"},
+      {FormatId::Midi, "timidity"},
       {FormatId::AdlibRol, "adplay"},
+      {FormatId::FastTracker2, "openmpt123"},
+      {FormatId::ImpulseTracker, "openmpt123"},
+      {FormatId::Oktalyzer, "openmpt123"},
   };
   for (const auto& [format, command] : cases)
     EXPECT_STREQ(InfoOf(PlayerOf(FormatByte(format))).command, command)

@@ -14,6 +14,7 @@
 // (32-bit), bits per sample at 34 (16-bit).
 #include <cstdio>
 
+#include "identify/chunk_walk.h"
 #include "identify/readers.h"
 
 namespace sonapick {
@@ -21,14 +22,11 @@ namespace sonapick {
 namespace {
 
 constexpr uint64_t kFirstChunk = 12;
-constexpr size_t kChunkHeaderSize = 8;
 constexpr int kMaxChunks = 1024;
 constexpr size_t kMaxName = 40;
 constexpr size_t kWaveChannelsAt = 22;
 constexpr size_t kWaveRateAt = 24;
 constexpr size_t kWaveBitsAt = 34;
-
-enum class SizeOrder { kBigEndian, kLittleEndian };
 
 bool IsNameChunk(const uint8_t* id) {
   static constexpr char kName[] = "NAME";
@@ -40,22 +38,15 @@ bool IsNameChunk(const uint8_t* id) {
   return true;
 }
 
-// Each step moves at least one chunk header forward, and positions are
-// 64-bit, so any size (0xFFFFFFFF included) ends the walk at the file's end.
 void WalkForName(ReaderInput& in, SizeOrder order) {
-  ByteReader& file = in.file;
-  file.seek(kFirstChunk);
-  for (int chunks = 0; chunks < kMaxChunks && !file.at_end(); ++chunks) {
-    uint8_t chunk[kChunkHeaderSize];
-    if (file.read(chunk) < kChunkHeaderSize) return;
-    uint32_t size = order == SizeOrder::kBigEndian ? u32be(chunk, 4) : u32le(chunk, 4);
-    if (IsNameChunk(chunk)) {
-      uint8_t name[kMaxName + 1] = {};
-      file.read(std::span<uint8_t>(name, size < kMaxName ? size : kMaxName));
-      SetDescription(in.record, name, kMaxName);
-      return;
-    }
-    file.skip(size);
+  ChunkWalk walk(in.file, kFirstChunk, 4, order, kMaxChunks);
+  Chunk chunk;
+  while (walk.next(chunk)) {
+    if (!IsNameChunk(chunk.id)) continue;
+    uint8_t name[kMaxName + 1] = {};
+    ReadChunkStart(in.file, chunk, std::span<uint8_t>(name, kMaxName));
+    SetDescription(in.record, name, kMaxName);
+    return;
   }
 }
 

@@ -17,6 +17,15 @@ void SetDescription(FileRecord& record, const char* text) {
   SetDescription(record, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
+void SetPaddedDescription(FileRecord& record, const uint8_t* field, size_t bytes) {
+  size_t end = bytes;
+  while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;
+  std::memset(record.Description, 0, sizeof(record.Description));
+  const size_t n = std::min(end, sizeof(record.Description) - 1);
+  for (size_t i = 0; i < n; ++i)
+    record.Description[i] = field[i] == '\0' ? ' ' : static_cast<char>(field[i]);
+}
+
 void IdentifyOpenFile(FileRecord& record, File& file, int64_t length) {
   HeaderBuffer header;  // past the bytes read, zeros
   // One read fills the header; the loop only covers a host that hands out a

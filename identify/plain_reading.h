@@ -22,6 +22,9 @@ struct Expected {
   int instruments = 0;
   int patterns = 0;
   int channels = 0;
+  // A later tracker format: only the format is given, its fields being the
+  // peer player's (peer_corpus_test.cpp).
+  bool later = false;
 };
 
 class Plain {
@@ -99,6 +102,27 @@ inline Expected ReadByTheRules(const Plain& f, int channels_before) {
     if (it != tags.end()) {
       e.format = it->second.first;
       e.channels = it->second.second;
+      found = true;
+    }
+  }
+  if (!found) {
+    const std::vector<Sig> later = {
+        {0, "Extended Module: ", 23, 0},
+        {0, "IMPM", 24, 0},
+        {0, "DMDL", 25, 0},
+        {0, "DBM0", 26, 0},
+        {0, "MAS_UTrack_V00", 27, 0},
+        {0, std::string("GDM\xFE"), 28, 0},
+        {60, "IM10", 29, 0},
+        {44, "PTMF", 30, 0},
+        {0, "OKTASONG", 31, 0},
+    };
+    for (const Sig& s : later) {
+      if (f.has(s.at, s.bytes)) {
+        e.format = s.format;
+        e.later = true;
+        return e;
+      }
     }
   }
 

@@ -44,6 +44,18 @@ void ReadStm(ReaderInput& in);       // 16
 void ReadFormatNameOnly(ReaderInput& in);  // 17, 20, 21, 22
 void Read8svx(ReaderInput& in);            // 18
 void ReadWave(ReaderInput& in);            // 19
+// Later tracker modules. Each sets Description, Instruments (the instrument
+// count where the module has instruments, else its sample count), Patterns
+// and Channels, every count held at 255 at most.
+void ReadXm(ReaderInput& in);   // 23
+void ReadIt(ReaderInput& in);   // 24
+void ReadMdl(ReaderInput& in);  // 25
+void ReadDbm(ReaderInput& in);  // 26
+void ReadUlt(ReaderInput& in);  // 27
+void ReadGdm(ReaderInput& in);  // 28
+void ReadImf(ReaderInput& in);  // 29
+void ReadPtm(ReaderInput& in);  // 30
+void ReadOkt(ReaderInput& in);  // 31
 
 // The reader of each FormatId, in FormatId order.
 struct ReaderRow {
@@ -74,6 +86,15 @@ inline constexpr ReaderRow ReaderTable[] = {
     {FormatId::CreativeMusic, ReadFormatNameOnly},
     {FormatId::Midi, ReadFormatNameOnly},
     {FormatId::AdlibRol, ReadFormatNameOnly},
+    {FormatId::FastTracker2, ReadXm},
+    {FormatId::ImpulseTracker, ReadIt},
+    {FormatId::Digitrakker, ReadMdl},
+    {FormatId::DigiBoosterPro, ReadDbm},
+    {FormatId::UltraTracker, ReadUlt},
+    {FormatId::GeneralDigiMusic, ReadGdm},
+    {FormatId::ImagoOrpheus, ReadImf},
+    {FormatId::PolyTracker, ReadPtm},
+    {FormatId::Oktalyzer, ReadOkt},
 };
 
 // One row per format, each at its own FormatId.
@@ -96,5 +117,13 @@ void IdentifyOpenFile(FileRecord& record, File& file, int64_t length);
 // the rest of the field is cleared.
 void SetDescription(FileRecord& record, const uint8_t* text, size_t max_bytes);
 void SetDescription(FileRecord& record, const char* text);
+// Description = a blank-padded field of `bytes` bytes: every NUL in it taken
+// as a blank and the blanks at its end dropped (at most 40 bytes kept).
+void SetPaddedDescription(FileRecord& record, const uint8_t* field, size_t bytes);
+
+// A count as the 8-bit fields hold it: 255 for anything larger.
+constexpr uint8_t Capped(uint64_t count) {
+  return count < 255 ? static_cast<uint8_t>(count) : uint8_t{255};
+}
 
 }  // namespace sonapick

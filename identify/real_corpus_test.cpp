@@ -1,7 +1,9 @@
 // The pass over the real files of the shared corpus, checked two ways: a few
 // records against values read off the files' bytes by hand, and every record
 // against a second, deliberately plain reading of the format rules that
-// shares no code with the readers.
+// shares no code with the readers. The plain reading tries the later
+// formats' signatures only where the first table leaves a file to format 0,
+// so every file of the first table's formats keeps its record byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +80,7 @@ TEST_F(RealCorpus, EveryFileMatchesAPlainReadingOfTheRules) {
     EXPECT_EQ(r.SizeKB, contents[i].size() / 1024) << name;
     Expected e = ReadByTheRules(Plain(contents[i]), 0);
     EXPECT_EQ(r.Format, e.format) << name;
+    if (e.later) continue;
     EXPECT_EQ(Description(r), e.description) << name;
     EXPECT_EQ(r.Instruments, e.instruments) << name;
     EXPECT_EQ(r.Patterns, e.patterns) << name;
@@ -129,6 +132,15 @@ TEST_F(RealCorpus, HandCheckedRecords) {
       {"fuzzing_i-96_1.rol", 0, CorruptMarker, 0, 0, 0, 0},
       // "MED" 0x02 0x80 is no MMD0/MMD1 row; its bytes are the title, raw.
       {"f_load_med2_truncated.med", 0, std::string("MED\x02\x80") + CorruptMarker, 0, 0, 0, 0},
+      // "IMPM"; the 26 bytes at 4 end in NULs after "persists". Counts at 32:
+      // orders 2, instruments 3, samples 1, patterns 1; flags 0x4D (0x04:
+      // instruments), the three instrument offsets 0x2F7 0x521 0x74B hold
+      // 554 bytes each below 2832. The one pattern at 0x9C5: 0x00AD bytes,
+      // 0x28 rows, cells 81 03 3C 01, 81 01 FF, ...: channel 0 only.
+      {"it_channel_filter.it", 24, "Channel cutoff persists", 2, 3, 1, 1},
+      // "Extended Module: " and the name "EDx, sustain env.   " (blanks
+      // dropped); at 68: 2 channels, 3 patterns, 11 (0x0B) instruments.
+      {"ft2_delay_envelope_sustain.xm", 23, "EDx, sustain env.", 2, 11, 3, 2},
   };
   for (const HandChecked& c : cases) {
     const FileRecord& r = Record(c.host_name);
@@ -141,13 +153,14 @@ TEST_F(RealCorpus, HandCheckedRecords) {
   }
 }
 
-// The corpus reaches every reader; it holds no 6CHN module and no ROL file
-// with "Tempo" at 182 (its .rol files are fuzzed ones), so those two formats
-// are covered by the byte fixtures only.
+// The corpus reaches every reader of the first table; it holds no 6CHN
+// module and no ROL file with "Tempo" at 182 (its .rol files are fuzzed
+// ones), so those two formats are covered by the byte fixtures only. Of the
+// later formats it holds XM, IT and ULT files.
 TEST_F(RealCorpus, CoversTheFormats) {
   std::map<int, int> seen;
   for (uint16_t i = 0; i < catalogue.RecordCount; ++i) ++seen[catalogue.Record(i)->Format];
-  for (int format : {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})
+  for (int format : {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 27})
     EXPECT_GT(seen[format], 0) << "format " << format;
 }
 

@@ -57,31 +57,50 @@ constexpr SignatureRow SignatureTable[SignatureRowCount + 1] = {
     SignatureRow{},
 };
 
+constexpr SignatureRow LaterSignatureTable[LaterSignatureRowCount + 1] = {
+    Row(FormatId::FastTracker2, 0, "Extended Module: ", 17, 0),
+    Row(FormatId::ImpulseTracker, 0, "IMPM", 4, 0),
+    Row(FormatId::Digitrakker, 0, "DMDL", 4, 0),
+    Row(FormatId::DigiBoosterPro, 0, "DBM0", 4, 0),
+    Row(FormatId::UltraTracker, 0, "MAS_UTrack_V00", 14, 0),
+    Row(FormatId::GeneralDigiMusic, 0, "GDM\xFE", 4, 0),
+    Row(FormatId::Oktalyzer, 0, "OKTASONG", 8, 0),
+    Row(FormatId::PolyTracker, 44, "PTMF", 4, 0),
+    Row(FormatId::ImagoOrpheus, 60, "IM10", 4, 0),
+    SignatureRow{},
+};
+
 namespace {
 
 // Detection compares inside the HeaderBuffer only, so every row must fit it.
-constexpr bool RowsFitHeader() {
-  for (size_t i = 0; i < SignatureRowCount; ++i) {
-    const SignatureRow& row = SignatureTable[i];
-    if (row.Format == 0 || !IsFormatId(static_cast<uint8_t>(row.Format))) return false;
+constexpr bool RowsFitHeader(const SignatureRow* table, size_t rows, int first_format) {
+  for (size_t i = 0; i < rows; ++i) {
+    const SignatureRow& row = table[i];
+    if (row.Format < first_format || !IsFormatId(static_cast<uint8_t>(row.Format))) return false;
     if (row.Length < 1 || row.Length > sizeof(row.Signature)) return false;
     if (row.Offset + row.Length > HeaderBufferSize) return false;
   }
-  return SignatureTable[SignatureRowCount].Format == 0;
+  return table[rows].Format == 0;
 }
-static_assert(RowsFitHeader());
+static_assert(RowsFitHeader(SignatureTable, SignatureRowCount, 1));
+// The later rows give the later formats only, so that a format of the first
+// table is never given by a row that its files cannot reach.
+static_assert(RowsFitHeader(LaterSignatureTable, LaterSignatureRowCount,
+                            FormatByte(FormatId::FastTracker2)));
+
+bool Matches(const SignatureRow& row, const HeaderBuffer& header) {
+  // The first byte alone rules out most rows, without a call.
+  if (header[row.Offset] != static_cast<uint8_t>(row.Signature[0])) return false;
+  return std::memcmp(header.data() + row.Offset, row.Signature, row.Length) == 0;
+}
 
 }  // namespace
 
 Detection DetectFormat(const HeaderBuffer& header) {
-  for (const SignatureRow* row = SignatureTable; row->Format != 0; ++row) {
-    uint32_t offset = row->Offset;
-    uint16_t length = row->Length;
-    // The first byte alone rules out most rows, without a call.
-    if (header[offset] != static_cast<uint8_t>(row->Signature[0])) continue;
-    if (std::memcmp(header.data() + offset, row->Signature, length) == 0)
-      return Detection{static_cast<uint8_t>(row->Format), row->Channels, true};
-  }
+  for (const SignatureRow* table : {SignatureTable, LaterSignatureTable})
+    for (const SignatureRow* row = table; row->Format != 0; ++row)
+      if (Matches(*row, header))
+        return Detection{static_cast<uint8_t>(row->Format), row->Channels, true};
   return Detection{};
 }
 

@@ -3,9 +3,12 @@
 // A file's format is decided from its first 2048 bytes alone (the
 // HeaderBuffer): the SignatureTable is walked in order and the first row whose
 // Length bytes at Offset equal its Signature gives the FormatId and, for the
-// tracker modules that carry a channel tag, the channel count. A file that
-// matches no row is FormatId 0, the old 15-instrument module, which doubles as
-// the catch-all for unknown files.
+// tracker modules that carry a channel tag, the channel count. Only a file
+// that matches none of its rows is tried against the LaterSignatureTable, the
+// later tracker formats (23 on): those rows can never take a file from a
+// format of the first table. A file that matches no row of either is
+// FormatId 0, the old 15-instrument module, which doubles as the catch-all
+// for unknown files.
 //
 // Each SignatureRow is a 41-byte little-endian image:
 //
@@ -46,6 +49,10 @@ inline constexpr size_t SignatureRowCount = 36;
 // The 36 rows in matching order, then the zero row.
 extern const SignatureRow SignatureTable[SignatureRowCount + 1];
 
+inline constexpr size_t LaterSignatureRowCount = 9;
+// One row per later format, then the zero row.
+extern const SignatureRow LaterSignatureTable[LaterSignatureRowCount + 1];
+
 struct Detection {
   uint8_t format = 0;
   // The matched row's channel count; meaningful only when matched.
@@ -53,7 +60,8 @@ struct Detection {
   bool matched = false;
 };
 
-// The first row that matches the header, or FormatId 0 unmatched.
+// The first row that matches the header, the SignatureTable's before the
+// LaterSignatureTable's, or FormatId 0 unmatched.
 Detection DetectFormat(const HeaderBuffer& header);
 
 }  // namespace sonapick

@@ -97,6 +97,21 @@ TEST(DetectFormat, Cases) {
       {"PSM", Image().text(0, "PSM\xFE"), true, 14, 0},
       {"CMF", Image().text(0, "CTMF"), true, 20, 0},
       {"MIDI", Image().text(0, "MThd"), true, 21, 0},
+      {"XM", Image().text(0, "Extended Module: title"), true, 23, 0},
+      {"XM signature in lower case", Image().text(0, "Extended module: "), false, 0, 0},
+      {"XM signature without its blank", Image().text(0, "Extended Module:"), false, 0, 0},
+      {"IT", Image().text(0, "IMPM"), true, 24, 0},
+      {"MDL", Image().text(0, "DMDL\x11"), true, 25, 0},
+      {"DBM", Image().text(0, "DBM0"), true, 26, 0},
+      {"ULT of any version digit", Image().text(0, "MAS_UTrack_V000"), true, 27, 0},
+      {"GDM", Image().text(0, "GDM\xFE"), true, 28, 0},
+      {"IMF", Image().text(60, "IM10"), true, 29, 0},
+      {"PTM", Image().text(44, "PTMF"), true, 30, 0},
+      {"OKT", Image().text(0, "OKTASONG"), true, 31, 0},
+      {"a tag at 1080 wins over an XM start",
+       Image().text(0, "Extended Module: ").text(1080, "M.K."), true, 1, 4},
+      {"S3M wins over an IT start", Image().text(0, "IMPM").text(44, "SCRM"), true, 15, 0},
+      {"ROL wins over a PTM", Image().text(44, "PTMF").text(182, "Tempo"), true, 22, 0},
   };
   for (const DetectCase& c : cases) {
     HeaderBuffer header{};
@@ -110,10 +125,46 @@ TEST(DetectFormat, Cases) {
   }
 }
 
+TEST(LaterSignatureTable, EachRowMatchesItsOwnSignature) {
+  for (size_t i = 0; i < LaterSignatureRowCount; ++i) {
+    const SignatureRow& row = LaterSignatureTable[i];
+    uint16_t format = row.Format;
+    HeaderBuffer header{};
+    std::memcpy(header.data() + row.Offset, row.Signature, row.Length);
+    Detection d = DetectFormat(header);
+    EXPECT_TRUE(d.matched) << "row " << i + 1;
+    EXPECT_EQ(d.format, format) << "row " << i + 1;
+    EXPECT_EQ(d.channels, 0) << "row " << i + 1;
+  }
+  uint16_t end = LaterSignatureTable[LaterSignatureRowCount].Format;
+  EXPECT_EQ(end, 0);
+}
+
+// Every file that the first table identifies keeps its format: with any
+// later signature beside it (where the two fit side by side), detection
+// still gives the first table's row.
+TEST(LaterSignatureTable, NeverTakesAFileOfTheFirstTable) {
+  for (size_t i = 0; i < SignatureRowCount; ++i) {
+    const SignatureRow& first = SignatureTable[i];
+    for (size_t j = 0; j < LaterSignatureRowCount; ++j) {
+      const SignatureRow& later = LaterSignatureTable[j];
+      const uint32_t a = first.Offset, b = later.Offset;
+      if (a < b + later.Length && b < a + first.Length) continue;  // they overlap
+      HeaderBuffer header{};
+      std::memcpy(header.data() + later.Offset, later.Signature, later.Length);
+      std::memcpy(header.data() + first.Offset, first.Signature, first.Length);
+      uint16_t format = first.Format;
+      EXPECT_EQ(DetectFormat(header).format, format) << "rows " << i + 1 << " and " << j + 1;
+    }
+  }
+}
+
 TEST(FormatNameTable, NamesAreTwentyThreeCharacters) {
   for (const auto& name : FormatNameTable) EXPECT_EQ(std::strlen(name), 23u) << name;
   EXPECT_STREQ(FormatNameTable[0], "Generic 15 Ins Fmt MOD ");
   EXPECT_STREQ(FormatNameTable[22], "Adlib ROL File         ");
+  EXPECT_STREQ(FormatNameTable[23], "FastTracker 2 XM       ");
+  EXPECT_STREQ(FormatNameTable[31], "Oktalyzer OKT          ");
 }
 
 // A matched row's channel count is stored before the reader runs; an

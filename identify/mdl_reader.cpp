@@ -1,0 +1,133 @@
+// Digitrakker modules ("DMDL" at 0, then a version byte: below 0x10 the
+// first structure, else the second; little-endian). From offset 5 come
+// chunks: a 2-byte identifier, a 32-bit size, the body. The first chunk of
+// each identifier counts, in whatever order they come:
+//
+//   IN  song: name (32, blank or NUL padded) at 0, 32 channel settings at 59
+//       (top bit set: the channel is off)
+//   PA  patterns: their count (1 byte), then in the second structure per
+//       pattern its channel count (1), last row (1), name (16) and a 16-bit
+//       track number per channel
+//   II  instruments (second structure): their count (1), then per
+//       instrument its number (1), sample count (1), name (32) and 14 bytes
+//       per sample
+//   IS  samples: their count (1), then per sample its number (1) and the
+//       rest of its 57 (first structure) or 59 bytes
+//
+// The counts: Channels is the higher of the number of the last channel that
+// is on and the largest channel count of a pattern (at most 32) whose
+// header lies in the chunk. Patterns is the chunk's pattern count.
+// Instruments is the highest instrument number (numbers 0 are passed over),
+// else the highest sample number before the first sample numbered 0.
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "identify/chunk_walk.h"
+#include "identify/readers.h"
+
+namespace sonapick {
+
+namespace {
+
+constexpr uint64_t kFirstChunk = 5;
+constexpr size_t kVersionAt = 4;
+constexpr uint8_t kSecondStructure = 0x10;
+constexpr size_t kIdLength = 2;
+constexpr int kMaxChunks = 1024;
+constexpr size_t kTitleLength = 32;
+constexpr size_t kChannelSettingsAt = 59;
+constexpr size_t kChannelSettings = 32;
+constexpr size_t kSongSize = kChannelSettingsAt + kChannelSettings;
+constexpr uint8_t kChannelOff = 0x80;
+constexpr uint64_t kPatternHeaderSize = 18;
+constexpr uint64_t kTrackNumberSize = 2;
+constexpr uint8_t kMostPatternChannels = 32;
+constexpr uint64_t kInstrumentHeaderSize = 34;
+constexpr size_t kInstrumentSamplesAt = 1;
+constexpr uint64_t kSampleMapEntrySize = 14;
+constexpr uint64_t kFirstSampleSize = 57;
+constexpr uint64_t kSecondSampleSize = 59;
+
+uint8_t ByteAt(ByteReader& file, uint64_t at) {
+  uint8_t byte[1];
+  file.seek(at);
+  file.read(byte);
+  return byte[0];
+}
+
+// The largest channel count of a pattern whose header lies in the chunk.
+uint8_t PatternChannels(ByteReader& file, const Chunk& patterns) {
+  const uint8_t count = ByteAt(file, patterns.body);
+  uint8_t widest = 0;
+  uint64_t at = patterns.body + 1;
+  for (int k = 0; k < count && at + kPatternHeaderSize <= patterns.end(); ++k) {
+    const uint8_t channels = ByteAt(file, at);
+    if (channels <= kMostPatternChannels) widest = std::max(widest, channels);
+    at += kPatternHeaderSize + kTrackNumberSize * channels;
+  }
+  return widest;
+}
+
+uint8_t HighestInstrument(ByteReader& file, const Chunk& instruments) {
+  const uint8_t count = ByteAt(file, instruments.body);
+  uint8_t highest = 0;
+  uint64_t at = instruments.body + 1;
+  for (int k = 0; k < count && at + kInstrumentHeaderSize <= instruments.end(); ++k) {
+    highest = std::max(highest, ByteAt(file, at));
+    at += kInstrumentHeaderSize + kSampleMapEntrySize * ByteAt(file, at + kInstrumentSamplesAt);
+  }
+  return highest;
+}
+
+uint8_t HighestSample(ByteReader& file, const Chunk& samples, uint64_t sample_size) {
+  const uint8_t count = ByteAt(file, samples.body);
+  uint8_t highest = 0;
+  uint64_t at = samples.body + 1;
+  for (int k = 0; k < count && at + sample_size <= samples.end(); ++k, at += sample_size) {
+    const uint8_t number = ByteAt(file, at);
+    if (number == 0) break;
+    highest = std::max(highest, number);
+  }
+  return highest;
+}
+
+}  // namespace
+
+void ReadMdl(ReaderInput& in) {
+  FileRecord& record = in.record;
+  ByteReader& file = in.file;
+  const bool second = in.header[kVersionAt] >= kSecondStructure;
+
+  std::optional<Chunk> song, patterns, instruments, samples;
+  ChunkWalk walk(file, kFirstChunk, kIdLength, SizeOrder::kLittleEndian, kMaxChunks);
+  for (Chunk chunk; walk.next(chunk);) {
+    for (auto [name, first] : {std::pair{"IN", &song}, std::pair{"PA", &patterns},
+                               std::pair{"II", &instruments}, std::pair{"IS", &samples}})
+      if (chunk.is(name) && !*first) *first = chunk;
+  }
+
+  uint8_t song_bytes[kSongSize] = {};
+  if (song) ReadChunkStart(file, *song, song_bytes);
+  SetPaddedDescription(record, song_bytes, kTitleLength);
+  uint8_t channels = 0;
+  for (size_t c = 0; c < kChannelSettings; ++c)
+    if ((song_bytes[kChannelSettingsAt + c] & kChannelOff) == 0)
+      channels = static_cast<uint8_t>(c + 1);
+
+  record.Patterns = 0;
+  if (patterns && patterns->size > 0) {
+    record.Patterns = ByteAt(file, patterns->body);
+    if (second) channels = std::max(channels, PatternChannels(file, *patterns));
+  }
+  record.Channels = channels;
+
+  uint8_t highest = 0;
+  if (instruments && instruments->size > 0 && second)
+    highest = HighestInstrument(file, *instruments);
+  if (highest == 0 && samples && samples->size > 0)
+    highest = HighestSample(file, *samples, second ? kSecondSampleSize : kFirstSampleSize);
+  record.Instruments = highest;
+}
+
+}  // namespace sonapick
