@@ -111,6 +111,10 @@ std::vector<DemoFile> DemoCollection() {
                        "lunar base alpha", 12, 4, 16));
   files.push_back(file(early, "Chorus Line (early mix).stm", Stm("chorus line", 7, 4),
                        FormatId::Stm, "chorus line", 7, 2, 4));
+  files.push_back(file(m, "CURRENT.XM", FastTracker2("deep current", 6, 9, 6),
+                       FormatId::FastTracker2, "deep current", 9, 2, 6));
+  files.push_back(file(m, "IMPULSE.IT", ImpulseTracker("impulse drive", 8, 7, 4),
+                       FormatId::ImpulseTracker, "impulse drive", 7, 2, 8));
   files.push_back(file(s, "HELLO.VOC", Voc(11025, "Hello from the demo"), FormatId::CreativeVoice,
                        Name(FormatId::CreativeVoice), 0, 0, 0));
   files.push_back(file(s, "Rising chime.8svx", Svx("Rising Chime", 11025), FormatId::Amiga8svx,

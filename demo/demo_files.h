@@ -31,6 +31,10 @@ ByteImage Med(const std::string& title, int instruments, int song_length);
 ByteImage ProTrackerStudio(const std::string& title, int channels, int instruments,
                            int song_length);
 ByteImage Amf(const std::string& title, int channels, int instruments, int song_length);
+// FastTracker 2 with an instrument per sample; Impulse Tracker with samples
+// only (no instruments).
+ByteImage FastTracker2(const std::string& title, int channels, int instruments, int song_length);
+ByteImage ImpulseTracker(const std::string& title, int channels, int instruments, int song_length);
 
 // Sound files with a short tone: a non-empty name becomes a chunk of its
 // own ("name" in WAVE, NAME in 8SVX), the VOC text a text block.
@@ -56,7 +60,7 @@ struct PlayerInfo {
   const char* options;  // for playing on the terminal
 };
 const PlayerInfo& InfoOf(Player player);
-// The player of each format number (0 to 22).
+// The player of each format number (0 to 31).
 Player PlayerOf(uint8_t format);
 
 // One file of the collection and what the identification must make of it.
@@ -77,7 +81,8 @@ struct DemoFile {
   uint8_t channels = 0;
 };
 
-// Every file of the collection: at least one of each format number.
+// Every file of the collection: at least one of each format number up to 24
+// (XM and IT are the later formats it shows).
 std::vector<DemoFile> DemoCollection();
 
 }  // namespace sonapick::demo

@@ -48,7 +48,8 @@ TEST(DemoCollection, HoldsEveryFormatWithItsPlayer) {
     formats.insert(f.format);
     EXPECT_EQ(f.player, PlayerOf(f.format)) << f.name;
   }
-  for (int format = 0; format <= FormatByte(FormatId::AdlibRol); ++format)
+  // Of the later tracker formats the collection shows the two common ones.
+  for (int format = 0; format <= FormatByte(FormatId::ImpulseTracker); ++format)
     EXPECT_TRUE(formats.count(format)) << FormatNameTable[format];
 }
 

@@ -40,10 +40,11 @@ screen=$(e2e_screen)
 for row in "║ NEBULA   S3M ║ Nebula Drift                              ║    5k ║   5 ║   6 ║   8 ║" \
   "║ OCTOPUS  MOD ║ octopus dance                             ║   12k ║  20 ║   6 ║   8 ║" \
   "║ COMPOSE  669 ║ A composition in six six nine, with a so  ║    7k ║   6 ║   4 ║   8 ║" \
-  "║ RISIN~Y5 8SV ║ Rising Chime                              ║    6k ║   0 ║   0 ║ ??? ║"; do
+  "║ RISIN~Y5 8SV ║ Rising Chime                              ║    6k ║   0 ║   0 ║ ??? ║" \
+  "║ IMPULSE  IT  ║ impulse drive                             ║    5k ║   7 ║   2 ║   8 ║"; do
   grep -qF -- "$row" <<<"$screen" || e2e_fail "no row: $row"
 done
-grep -q "Files:   30" <<<"$screen" || e2e_fail "not 30 files"
+grep -q "Files:   32" <<<"$screen" || e2e_fail "not 32 files"
 e2e_keys -l "TAKE16"
 e2e_wait_for "File Type: TakeTracker 16 chn" || e2e_fail "the search did not reach TAKE16.MOD"
 
@@ -73,12 +74,12 @@ done
 clear_screen
 e2e_run "PATH='$W/fake':\$PATH '$prog' -cdemo.cfg"
 e2e_wait_for "Search Spec:" || e2e_fail "no list screen with the recording players"
-for _ in $(seq 30); do e2e_keys Space; done
-e2e_wait_for "║   30 ║ STEREO   WAV ║" || e2e_fail "not every file is tagged"
+for _ in $(seq 32); do e2e_keys Space; done
+e2e_wait_for "║   32 ║ CURRENT  XM  ║" || e2e_fail "not every file is tagged"
 e2e_keys Enter
 waited=0
 played_count() { if [ -f "$W/played" ]; then wc -l <"$W/played"; else echo 0; fi; }
-until [ "$(played_count)" -ge 30 ]; do
+until [ "$(played_count)" -ge 32 ]; do
   sleep 0.1
   waited=$((waited + 1))
   [ "$waited" -lt 200 ] || e2e_fail "not every file was played: $(cat "$W/played" 2>/dev/null)"
@@ -89,7 +90,7 @@ while IFS=$'\t' read -r command file _; do
   grep -qxF -- "$command $(player_options "$command") $file" "$W/played" ||
     e2e_fail "${file##*/} was not played by $command: $(grep -F -- "$file" "$W/played")"
 done <"$W/list"
-[ "$(played_count)" = 30 ] || e2e_fail "more than 30 files played: $(cat "$W/played")"
+[ "$(played_count)" = 32 ] || e2e_fail "more than 32 files played: $(cat "$W/played")"
 e2e_escape
 [ "$(e2e_exit_code 1)" = 0 ] || e2e_fail "the program did not end with 0 after playing"
 
