@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/data_file.h"
+#include "catalogue/formats.h"
 #include "platform/files/memory_file_system.h"
 
 namespace sonapick {
@@ -37,7 +38,7 @@ void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
     const std::string_view name(r->FileName);
     Check(!name.empty() && name != "." && name != ".." && name.find('/') == name.npos);
     Check(std::memchr(r->Description, 0, sizeof(r->Description)) != nullptr);
-    Check(r->Format <= 22 || r->Format == FormatPending);
+    Check(IsFormatId(r->Format) || r->Format == FormatPending);
   }
 }
 

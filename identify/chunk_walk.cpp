@@ -27,6 +27,12 @@ bool ChunkWalk::next(Chunk& chunk) {
   return true;
 }
 
+void FindFirstChunks(ChunkWalk& walk, std::initializer_list<FirstOf> wanted) {
+  for (Chunk chunk; walk.next(chunk);)
+    for (const FirstOf& w : wanted)
+      if (!*w.chunk && chunk.is(w.id)) *w.chunk = chunk;
+}
+
 size_t ReadChunkStart(ByteReader& file, const Chunk& chunk, std::span<uint8_t> out) {
   const size_t inside = std::min<size_t>(out.size(), chunk.size);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), uint8_t{0});

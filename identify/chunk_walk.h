@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "identify/byte_reader.h"
@@ -42,6 +44,14 @@ class ChunkWalk {
   SizeOrder order_;
   int left_;
 };
+
+// Walks every chunk and keeps, for each identifier wanted, the first chunk
+// that has it (none where no chunk has).
+struct FirstOf {
+  const char* id;
+  std::optional<Chunk>* chunk;
+};
+void FindFirstChunks(ChunkWalk& walk, std::initializer_list<FirstOf> wanted);
 
 // The first out.size() bytes of a chunk's body; zero past the chunk's size
 // and past the file's end. Returns how many of them the file supplied.

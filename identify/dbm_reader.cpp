@@ -15,7 +15,6 @@
 // taken as 1 to 127.
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 #include "identify/chunk_walk.h"
 #include "identify/readers.h"
@@ -61,11 +60,8 @@ void ReadDbm(ReaderInput& in) {
 
   std::optional<Chunk> name, info, instruments, patterns;
   ChunkWalk walk(file, kFirstChunk, kIdLength, SizeOrder::kBigEndian, kMaxChunks);
-  for (Chunk chunk; walk.next(chunk);) {
-    for (auto [id, first] : {std::pair{"NAME", &name}, std::pair{"INFO", &info},
-                             std::pair{"INST", &instruments}, std::pair{"PATT", &patterns}})
-      if (chunk.is(id) && !*first) *first = chunk;
-  }
+  FindFirstChunks(walk,
+                  {{"NAME", &name}, {"INFO", &info}, {"INST", &instruments}, {"PATT", &patterns}});
 
   uint8_t title[kMaxName] = {};
   if (name) ReadChunkStart(file, *name, title);

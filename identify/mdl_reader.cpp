@@ -21,7 +21,6 @@
 // else the highest sample number before the first sample numbered 0.
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 #include "identify/chunk_walk.h"
 #include "identify/readers.h"
@@ -101,11 +100,7 @@ void ReadMdl(ReaderInput& in) {
 
   std::optional<Chunk> song, patterns, instruments, samples;
   ChunkWalk walk(file, kFirstChunk, kIdLength, SizeOrder::kLittleEndian, kMaxChunks);
-  for (Chunk chunk; walk.next(chunk);) {
-    for (auto [name, first] : {std::pair{"IN", &song}, std::pair{"PA", &patterns},
-                               std::pair{"II", &instruments}, std::pair{"IS", &samples}})
-      if (chunk.is(name) && !*first) *first = chunk;
-  }
+  FindFirstChunks(walk, {{"IN", &song}, {"PA", &patterns}, {"II", &instruments}, {"IS", &samples}});
 
   uint8_t song_bytes[kSongSize] = {};
   if (song) ReadChunkStart(file, *song, song_bytes);
