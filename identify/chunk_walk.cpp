@@ -33,6 +33,12 @@ void FindFirstChunks(ChunkWalk& walk, std::initializer_list<FirstOf> wanted) {
       if (!*w.chunk && chunk.is(w.id)) *w.chunk = chunk;
 }
 
+uint64_t HeldEnd(const Chunk& chunk, const ByteReader& file) {
+  if (file.length() < 0) return chunk.end();
+  const auto file_end = static_cast<uint64_t>(file.length());
+  return std::max(chunk.body, std::min(chunk.end(), file_end));
+}
+
 size_t ReadChunkStart(ByteReader& file, const Chunk& chunk, std::span<uint8_t> out) {
   const size_t inside = std::min<size_t>(out.size(), chunk.size);
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), uint8_t{0});

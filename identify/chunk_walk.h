@@ -53,6 +53,10 @@ struct FirstOf {
 };
 void FindFirstChunks(ChunkWalk& walk, std::initializer_list<FirstOf> wanted);
 
+// Where the chunk's bytes end in the file: at its size, or at the file's
+// end where that comes first (never before the body).
+uint64_t HeldEnd(const Chunk& chunk, const ByteReader& file);
+
 // The first out.size() bytes of a chunk's body; zero past the chunk's size
 // and past the file's end. Returns how many of them the file supplied.
 size_t ReadChunkStart(ByteReader& file, const Chunk& chunk, std::span<uint8_t> out);

@@ -130,10 +130,14 @@ TEST(ReaderIt, ChannelsAreThoseThePatternsPlay) {
        It("", false, {}, 1, Cells({0, 0x8A, 0x01, 60, 0}, 1)), kIt, "", 1, 1, 1},
       {"cells past the stated length play nothing", It("", false, {}, 1, {cut_by_length}), kIt, "",
        1, 1, 1},
-      // 0x80 is channel 127, which plays nothing; its mask (note and effect)
-      // still takes three value bytes, so 0x8A is no cell of channel 10.
+      // 0x80 stands for channel 1: its mask (note and effect) takes three
+      // value bytes, so 0x8A is no cell of channel 10.
       {"the cell byte 0x80 reads its mask and values",
        It("", false, {}, 1, Cells({0x80, 0x09, 0x8A, 0x01, 60, 0, 0})), kIt, "", 1, 1, 1},
+      // Its mask is channel 1's: the next cell of channel 1 takes 0x85 as its
+      // note, which would otherwise start a cell of channel 5.
+      {"the cell byte 0x80 sets channel 1's mask",
+       It("", false, {}, 1, Cells({0x80, 0x01, 60, 0x01, 0x85, 0x01, 60, 0, 0})), kIt, "", 1, 1, 1},
       {"channel 127 is the last", It("", false, {}, 1, Cells({0xFF, 0x01, 60, 0, 0})), kIt, "", 1,
        1, 127},
       {"a cell cut short counts once its mask is read", It("", false, {}, 1, Cells({0x85, 0x01})),
@@ -174,6 +178,100 @@ TEST(ReaderIt, InstrumentsWithTheFlagElseSamples) {
       {"with none, samples", It("n", true, {false, false}, 4, {}), kIt, "n", 4, 0, 1},
       {"a header cut by the file's end is none", It("c", true, {true, true}, 1, {}, true), kIt, "c",
        1, 0, 1},
+  };
+  for (const ModuleCase& c : cases) CheckModuleCase(c);
+}
+
+// A sample of an IT fixture: its flags (0x01 data, 0x02 16-bit, 0x04
+// stereo, 0x08 compressed), its length in samples and its stored bytes.
+struct ItSample {
+  uint8_t flags;
+  uint32_t length;
+  std::vector<uint8_t> data;
+};
+
+// An IT module with what later trackers add: `after_tables` after the offset
+// tables (with `special`), the samples' data in the given order, then
+// `after_data`. Its one pattern plays channel 1.
+Image ItWithExtras(uint16_t special, const Image& after_tables, std::vector<ItSample> samples,
+                   const Image& after_data, std::vector<size_t> data_order = {}) {
+  Image image(192);
+  image.text(0, "IMPM").u16le(32, 2).u16le(36, static_cast<uint16_t>(samples.size()));
+  image.u16le(38, 1).u16le(44, 0x09).u16le(46, special).u8(192, 0).u8(193, 0xFF);
+  const size_t sample_table = 194;
+  const size_t pattern_table = sample_table + 4 * samples.size();
+  image.resize(pattern_table + 4).append(after_tables);
+  std::vector<size_t> headers;
+  for (const ItSample& sample : samples) {
+    const size_t at = image.size();
+    headers.push_back(at);
+    image.u32le(sample_table + 4 * headers.size() - 4, static_cast<uint32_t>(at));
+    image.text(at, "IMPS").u8(at + 18, sample.flags).u32le(at + 48, sample.length);
+    image.resize(at + 80);
+  }
+  const size_t pattern = image.size();
+  image.u32le(pattern_table, static_cast<uint32_t>(pattern));
+  image.u16le(pattern, 4).u16le(pattern + 2, 1).resize(pattern + 8);
+  image.bytes(pattern + 8, {0x81, 0x01, 60, 0});
+  if (data_order.empty())
+    for (size_t k = 0; k < samples.size(); ++k) data_order.push_back(k);
+  for (size_t k : data_order) {
+    image.u32le(headers[k] + 72, static_cast<uint32_t>(image.size()));
+    image.bytes(image.size(), samples[k].data);
+  }
+  return image.append(after_data);
+}
+
+// Song fields: one of another code, then the channel count.
+Image SongFields(uint16_t channels) {
+  return Image()
+      .text(0, "STPM")
+      .text(4, "..MT")
+      .u16le(8, 1)
+      .u8(10, 0)
+      .text(11, "...C")
+      .u16le(15, 2)
+      .u16le(17, channels);
+}
+
+TEST(ReaderIt, ChannelsThatTheFileRecords) {
+  const ItSample plain{0x01, 16, std::vector<uint8_t>(16, 1)};
+  const ItSample wide{0x03, 8, std::vector<uint8_t>(16, 2)};
+  // 0x8001 samples: two blocks, each a size and its bytes.
+  const ItSample compressed{0x09, 0x8001, {3, 0, 9, 9, 9, 2, 0, 9, 9}};
+  const ItSample stereo_compressed{0x0D, 4, {1, 0, 9, 1, 0, 9}};
+  Image names = Image().text(0, "CNAM").u32le(4, 5 * 20).resize(8 + 5 * 20);
+  Image history_then_names = Image().u16le(0, 1).resize(10).append(names);
+  Image pattern_names_then_names = Image().text(0, "PNAM").u32le(4, 32).resize(40).append(names);
+  Image instrument_fields = Image().text(0, "XTPM").text(4, "..OF").u16le(8, 4);
+  Image misplaced = Image(1).append(SongFields(20));
+  const ModuleCase cases[] = {
+      {"names for 5 channels", ItWithExtras(0, names, {}, Image()), kIt, "", 0, 1, 5},
+      {"names after the edit history", ItWithExtras(0x02, history_then_names, {}, Image()), kIt, "",
+       0, 1, 5},
+      {"names after pattern names", ItWithExtras(0, pattern_names_then_names, {}, Image()), kIt, "",
+       0, 1, 5},
+      {"names behind an edit history the flags do not announce",
+       ItWithExtras(0, history_then_names, {}, Image()), kIt, "", 0, 1, 1},
+      {"song fields right after the sample data",
+       ItWithExtras(0, Image(), {plain, wide}, SongFields(20)), kIt, "", 2, 1, 20},
+      {"song fields after instrument fields",
+       ItWithExtras(0, Image(), {plain}, instrument_fields.append(SongFields(20))), kIt, "", 1, 1,
+       20},
+      {"song fields elsewhere are not read", ItWithExtras(0, Image(), {plain}, misplaced), kIt, "",
+       1, 1, 1},
+      // The second sample's data is stored first: the data that ends last is
+      // the first sample's.
+      {"after the data that ends last",
+       ItWithExtras(0, Image(), {plain, wide}, SongFields(20), {1, 0}), kIt, "", 2, 1, 20},
+      {"after compressed blocks", ItWithExtras(0, Image(), {compressed}, SongFields(20)), kIt, "",
+       1, 1, 20},
+      {"after the blocks of both channels",
+       ItWithExtras(0, Image(), {stereo_compressed}, SongFields(20)), kIt, "", 1, 1, 20},
+      {"a smaller count leaves the channels played",
+       ItWithExtras(0, Image(), {plain}, SongFields(0)), kIt, "", 1, 1, 1},
+      {"127 channels at most", ItWithExtras(0, Image(), {plain}, SongFields(300)), kIt, "", 1, 1,
+       127},
   };
   for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
@@ -241,6 +339,18 @@ Image MdlInstruments(std::vector<std::pair<uint8_t, uint8_t>> instruments) {
   return body;
 }
 
+// The pattern chunk of the first structure: the count, then per pattern 32
+// track numbers, these given by channel.
+Image MdlTrackPatterns(std::vector<std::vector<std::pair<int, uint16_t>>> patterns) {
+  Image body(1, static_cast<uint8_t>(patterns.size()));
+  for (const auto& tracks : patterns) {
+    const size_t at = body.size();
+    body.resize(at + 64);
+    for (auto [channel, track] : tracks) body.u16le(at + 2 * static_cast<size_t>(channel), track);
+  }
+  return body;
+}
+
 Image MdlSamples(size_t entry_size, std::vector<uint8_t> numbers) {
   Image body(1, static_cast<uint8_t>(numbers.size()));
   for (uint8_t n : numbers) {
@@ -253,6 +363,10 @@ Image MdlSamples(size_t entry_size, std::vector<uint8_t> numbers) {
 TEST(ReaderMdl, Cases) {
   Image cut_patterns = MdlPatterns(2, {3, 7});
   cut_patterns.resize(1 + 18 + 6 + 17);  // the second header one byte short
+  Image cut_tracks = MdlTrackPatterns({{{0, 1}}, {{9, 5}, {12, 6}}});
+  cut_tracks.resize(1 + 64 + 2 * 12 + 1);  // channel 12's track number cut
+  Image cut_instrument = MdlInstruments({{4, 1}, {9, 2}});
+  cut_instrument.resize(cut_instrument.size() - 1);  // the second's sample map cut
   const ModuleCase cases[] = {
       {"title blank padded, channels to the last that is on",
        Mdl(0x11,
@@ -285,8 +399,14 @@ TEST(ReaderMdl, Cases) {
       {"samples of 57 bytes in the first structure",
        Mdl(0x00, {{"IN", MdlSong("", {0})}, {"IS", MdlSamples(57, {1, 17, 2})}}), kMdl, "", 17, 0,
        1},
-      {"the first structure's patterns give no channels",
-       Mdl(0x00, {{"IN", MdlSong("", {0, 7})}, {"PA", MdlPatterns(1, {20})}}), kMdl, "", 0, 1, 8},
+      {"first structure: the last channel a pattern gives a track",
+       Mdl(0x00,
+           {{"IN", MdlSong("", {0})}, {"PA", MdlTrackPatterns({{{0, 1}}, {{2, 3}, {10, 4}}})}}),
+       kMdl, "", 0, 2, 11},
+      {"first structure: a track number cut by the chunk's end is none",
+       Mdl(0x00, {{"IN", MdlSong("", {0})}, {"PA", cut_tracks}}), kMdl, "", 0, 2, 10},
+      {"an instrument whose sample map the chunk cuts is none",
+       Mdl(0x11, {{"IN", MdlSong("", {0})}, {"II", cut_instrument}}), kMdl, "", 4, 0, 1},
   };
   for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
@@ -339,12 +459,29 @@ TEST(ReaderDbm, Cases) {
       {"INFO's pattern count first",
        Dbm({{"INFO", DbmInfo(1, 1, 1, 4)}, {"PATT", DbmPatterns({4, 4})}}), kDbm, "", 1, 1, 4},
       {"a pattern cut by the file's end counts", cut, kDbm, "Little 01           ", 1, 3, 4},
+      {"a pattern of 0 rows is none, a later one counts",
+       Dbm({{"INFO", DbmInfo(1, 1, 3, 4)}, {"PATT", DbmPatterns({4, 4, 4}).u16be(10, 0)}}), kDbm,
+       "", 1, 3, 4},
+      {"a pattern of more than 1024 rows is none",
+       Dbm({{"INFO", DbmInfo(1, 1, 2, 4)}, {"PATT", DbmPatterns({4, 4}).u16be(10, 1025)}}), kDbm,
+       "", 1, 1, 4},
+      {"a row count alone counts",
+       Dbm({{"INFO", DbmInfo(1, 1, 2, 4)}, {"PATT", DbmPatterns({4}).u16be(10, 64)}}), kDbm, "", 1,
+       2, 4},
       {"channels at least 1", Dbm({{"INFO", DbmInfo(1, 1, 0, 0)}}), kDbm, "", 1, 0, 1},
       {"channels at most 127", Dbm({{"INFO", DbmInfo(1, 1, 0, 254)}}), kDbm, "", 1, 0, 127},
       {"the name ends at a NUL",
        Dbm({{"NAME", Image().text(0, Bytes(std::string_view("ab\0cd", 5)))},
             {"INFO", DbmInfo(0, 2, 0, 4)}}),
        kDbm, "ab", 2, 0, 4},
+      {"an empty name: the first song's",
+       Dbm({{"NAME", Image(44)},
+            {"INFO", DbmInfo(0, 2, 0, 4)},
+            {"SONG", Image().text(0, "first song")}}),
+       kDbm, "first song", 2, 0, 4},
+      {"no song when INFO counts none",
+       Dbm({{"INFO", DbmInfo(0, 2, 0, 4).u16be(4, 0)}, {"SONG", Image().text(0, "unread")}}), kDbm,
+       "", 2, 0, 4},
   };
   for (const ModuleCase& c : cases) CheckModuleCase(c);
 }
@@ -487,6 +624,9 @@ Image OktModes(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
 TEST(ReaderOkt, Cases) {
   const Image pattern = Image(2 + 64 * 16).u16be(0, 64);
   const Image samples = Image(36 * 32);
+  Image samples_cut =
+      Chunked("OKTASONG", {{"CMOD", OktModes(0, 0, 0, 0)}, {"SAMP", samples}}, true);
+  samples_cut.resize(samples_cut.size() - 10 * 32 - 1);
   const ModuleCase cases[] = {
       {"no title; 4 channels and a pair per word not 0",
        Chunked("OKTASONG",
@@ -500,6 +640,7 @@ TEST(ReaderOkt, Cases) {
       {"whole samples only",
        Chunked("OKTASONG", {{"CMOD", OktModes(0, 0, 0, 0)}, {"SAMP", Image(1151)}}, true), kOkt, "",
        35, 0, 4},
+      {"samples as far as the file holds them", samples_cut, kOkt, "", 25, 0, 4},
       {"a chunk of size 0 ends the walk",
        Chunked("OKTASONG",
                {{"CMOD", OktModes(1, 1, 1, 1)},

@@ -5,20 +5,23 @@
 //
 //   IN  song: name (32, blank or NUL padded) at 0, 32 channel settings at 59
 //       (top bit set: the channel is off)
-//   PA  patterns: their count (1 byte), then in the second structure per
-//       pattern its channel count (1), last row (1), name (16) and a 16-bit
-//       track number per channel
+//   PA  patterns: their count (1 byte), then per pattern in the first
+//       structure 32 16-bit track numbers (0: no track), in the second its
+//       channel count (1), last row (1), name (16) and a 16-bit track number
+//       per channel
 //   II  instruments (second structure): their count (1), then per
 //       instrument its number (1), sample count (1), name (32) and 14 bytes
 //       per sample
 //   IS  samples: their count (1), then per sample its number (1) and the
 //       rest of its 57 (first structure) or 59 bytes
 //
-// The counts: Channels is the higher of the number of the last channel that
-// is on and the largest channel count of a pattern (at most 32) whose
-// header lies in the chunk. Patterns is the chunk's pattern count.
-// Instruments is the highest instrument number (numbers 0 are passed over),
-// else the highest sample number before the first sample numbered 0.
+// The counts, each entry counting only where it lies in its chunk and the
+// file: Channels is the higher of the number of the last channel that is on
+// and, in the first structure, the number of the last channel that a
+// pattern gives a track, in the second the largest channel count of a
+// pattern (at most 32). Patterns is the chunk's pattern count. Instruments
+// is the highest instrument number (numbers 0 are passed over), else the
+// highest sample number before the first sample numbered 0.
 #include <algorithm>
 #include <optional>
 
@@ -42,6 +45,8 @@ constexpr uint8_t kChannelOff = 0x80;
 constexpr uint64_t kPatternHeaderSize = 18;
 constexpr uint64_t kTrackNumberSize = 2;
 constexpr uint8_t kMostPatternChannels = 32;
+constexpr uint8_t kFirstStructureChannels = 32;
+constexpr uint64_t kFirstPatternSize = kFirstStructureChannels * kTrackNumberSize;
 constexpr uint64_t kInstrumentHeaderSize = 34;
 constexpr size_t kInstrumentSamplesAt = 1;
 constexpr uint64_t kSampleMapEntrySize = 14;
@@ -55,12 +60,14 @@ uint8_t ByteAt(ByteReader& file, uint64_t at) {
   return byte[0];
 }
 
-// The largest channel count of a pattern whose header lies in the chunk.
-uint8_t PatternChannels(ByteReader& file, const Chunk& patterns) {
+// The second structure: the largest channel count of a pattern whose header
+// lies in the chunk.
+uint8_t CountedChannels(ByteReader& file, const Chunk& patterns) {
   const uint8_t count = ByteAt(file, patterns.body);
+  const uint64_t end = HeldEnd(patterns, file);
   uint8_t widest = 0;
   uint64_t at = patterns.body + 1;
-  for (int k = 0; k < count && at + kPatternHeaderSize <= patterns.end(); ++k) {
+  for (int k = 0; k < count && at + kPatternHeaderSize <= end; ++k) {
     const uint8_t channels = ByteAt(file, at);
     if (channels <= kMostPatternChannels) widest = std::max(widest, channels);
     at += kPatternHeaderSize + kTrackNumberSize * channels;
@@ -68,22 +75,48 @@ uint8_t PatternChannels(ByteReader& file, const Chunk& patterns) {
   return widest;
 }
 
+// The first structure: patterns of 32 track numbers; the number of the last
+// channel that a pattern gives a track (not 0), among the numbers that lie
+// in the chunk.
+uint8_t TrackedChannels(ByteReader& file, const Chunk& patterns) {
+  const uint8_t count = ByteAt(file, patterns.body);
+  const uint64_t end = HeldEnd(patterns, file);
+  uint8_t last = 0;
+  for (int k = 0; k < count; ++k) {
+    for (uint8_t c = 0; c < kFirstStructureChannels; ++c) {
+      const uint64_t at = patterns.body + 1 + kFirstPatternSize * k + kTrackNumberSize * c;
+      if (at + kTrackNumberSize > end) return last;
+      uint8_t track[kTrackNumberSize];
+      file.seek(at);
+      file.read(track);
+      if (u16le(track, 0) != 0) last = std::max<uint8_t>(last, c + 1);
+    }
+  }
+  return last;
+}
+
+// The highest number of an instrument whose whole entry lies in the chunk.
 uint8_t HighestInstrument(ByteReader& file, const Chunk& instruments) {
   const uint8_t count = ByteAt(file, instruments.body);
+  const uint64_t end = HeldEnd(instruments, file);
   uint8_t highest = 0;
   uint64_t at = instruments.body + 1;
-  for (int k = 0; k < count && at + kInstrumentHeaderSize <= instruments.end(); ++k) {
+  for (int k = 0; k < count && at + kInstrumentHeaderSize <= end; ++k) {
+    const uint64_t next =
+        at + kInstrumentHeaderSize + kSampleMapEntrySize * ByteAt(file, at + kInstrumentSamplesAt);
+    if (next > end) break;
     highest = std::max(highest, ByteAt(file, at));
-    at += kInstrumentHeaderSize + kSampleMapEntrySize * ByteAt(file, at + kInstrumentSamplesAt);
+    at = next;
   }
   return highest;
 }
 
 uint8_t HighestSample(ByteReader& file, const Chunk& samples, uint64_t sample_size) {
   const uint8_t count = ByteAt(file, samples.body);
+  const uint64_t end = HeldEnd(samples, file);
   uint8_t highest = 0;
   uint64_t at = samples.body + 1;
-  for (int k = 0; k < count && at + sample_size <= samples.end(); ++k, at += sample_size) {
+  for (int k = 0; k < count && at + sample_size <= end; ++k, at += sample_size) {
     const uint8_t number = ByteAt(file, at);
     if (number == 0) break;
     highest = std::max(highest, number);
@@ -113,7 +146,8 @@ void ReadMdl(ReaderInput& in) {
   record.Patterns = 0;
   if (patterns && patterns->size > 0) {
     record.Patterns = ByteAt(file, patterns->body);
-    if (second) channels = std::max(channels, PatternChannels(file, *patterns));
+    channels = std::max(
+        channels, second ? CountedChannels(file, *patterns) : TrackedChannels(file, *patterns));
   }
   record.Channels = channels;
 

@@ -9,8 +9,8 @@
 //
 // The counts, from the first CMOD and SAMP chunks: Channels is 4 plus the
 // number of words that are not 0. Oktalyzer has no instruments: Instruments
-// is the number of whole samples in SAMP. Patterns is the number of PBOD
-// chunks.
+// is the number of whole samples in SAMP, as far as the file holds it. Patterns is the number of
+// PBOD chunks.
 #include <optional>
 
 #include "identify/chunk_walk.h"
@@ -49,7 +49,8 @@ void ReadOkt(ReaderInput& in) {
   for (size_t pair = 0; pair < kChannelPairs; ++pair)
     if (u16be(modes, 2 * pair) != 0) ++channels;
   record.Channels = static_cast<uint8_t>(channels);
-  record.Instruments = samples ? Capped(samples->size / kSampleSize) : 0;
+  const uint64_t sample_bytes = samples ? HeldEnd(*samples, file) - samples->body : 0;
+  record.Instruments = Capped(sample_bytes / kSampleSize);
   record.Patterns = Capped(static_cast<uint64_t>(patterns));
 }
 
