@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
+#include "app/builtin_settings.h"
 #include "app/config.h"
 #include "console/control_codes.h"
 #include "console/cp437.h"
@@ -15,7 +18,10 @@ namespace {
 // The usage text of --help and the version of --version: what a user of a
 // POSIX host expects from any program, beside the help line of -h.
 constexpr char kUsage[] = ATTR_87
-    "Usage: sonapick [-cFILE] [-r] [-u] [-h]" CC_LF
+    "Usage: sonapick [-cFILE] [-r] [-u] [-h] [FOLDER...]" CC_LF
+    "  sonapick ~/music/mods   browse that folder with every folder below it" CC_LF
+    "  FOLDER     a folder to browse in place of the configuration's Dir lines;" CC_LF
+    "             without a configuration file, built-in settings are used" CC_LF
     "  -cFILE     read the configuration from FILE" CC_LF
     "  -r         build the data file anew: scan and read every file" CC_LF
     "  -u         read every file's information again" CC_LF "  -h, -?     the help line" CC_LF
@@ -38,11 +44,35 @@ HostState record_host_state(FileSystem& fs, Environment& env) {
   return host;
 }
 
-Step<Switches> handle_switches(Console& console, int argc, const char* const* argv) {
+std::string absolute_folder(const std::string& cwd, std::string_view folder) {
+  const std::string path =
+      !folder.empty() && folder[0] == '/' ? std::string(folder) : join_path(cwd, folder);
+  std::string out;
+  for (size_t pos = 0; pos <= path.size();) {
+    const size_t slash = std::min(path.find('/', pos), path.size());
+    const std::string_view part = std::string_view(path).substr(pos, slash - pos);
+    if (!part.empty() && part != ".") {
+      out += '/';
+      out += part;
+    }
+    pos = slash + 1;
+  }
+  return out;  // the root is the empty text
+}
+
+Step<Switches> handle_switches(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                               const std::string& cwd) {
   Switches switches;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
+    if (arg.empty()) continue;
+    const std::string folder = arg[0] == '-' ? std::string() : absolute_folder(cwd, arg);
+    if (arg[0] != '-' && fs.is_directory(stored_dir_path(folder))) {
+      const auto at = std::lower_bound(switches.Folders.begin(), switches.Folders.end(), folder);
+      if (at == switches.Folders.end() || *at != folder) switches.Folders.insert(at, folder);
+      continue;
+    }
+    if (arg[0] != '-' && arg[0] != '/') continue;
     if (arg == "--help" || arg == "--version") {
       console.cputs(arg == "--help" ? kUsage : kVersion);
       return {0, switches};
@@ -108,6 +138,31 @@ std::string trash_directory(Environment& env) {
   return data.empty() ? "" : join_path(data, "Trash");
 }
 
+std::string folders_data_file(Environment& env, const std::vector<std::string>& folders) {
+  const std::string cache = xdg_directory(env, "XDG_CACHE_HOME", ".cache");
+  if (cache.empty() || folders.empty()) return "";
+  // FNV-1a over the set, each folder ended by a NUL.
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const std::string& folder : folders) {
+    for (unsigned char c : folder + '\0') {
+      hash ^= c;
+      hash *= 0x100000001b3ULL;
+    }
+  }
+  // The first folder's own name, in letters a file name keeps anywhere.
+  std::string name(split_last_component(folders.front()).name);
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  if (name.size() > 32) name.resize(32);
+  if (name.empty()) name = "root";
+  char tail[24];
+  std::snprintf(tail, sizeof tail, "-%016llx.dat", static_cast<unsigned long long>(hash));
+  return join_path(cache, "sonapick/" + name + tail);
+}
+
 std::string config_home_file(Environment& env) {
   const std::string config = xdg_directory(env, "XDG_CONFIG_HOME", ".config");
   return config.empty() ? "" : join_path(config, "sonapick/sonapick.cfg");
@@ -140,6 +195,50 @@ ConfigFileChoice choose_existing_config_file(const std::string& named, const Pat
   return {beside_program, tried};
 }
 
+namespace {
+
+// The settings of a run with folders and no configuration file, and the
+// log that says so and which players were found.
+Configuration use_builtin_settings(Console& console, Environment& env) {
+  BuiltinSettings builtin = builtin_settings(env);
+  console.cputs(ATTR_83 "No Configuration File: Using Built-in Settings" ATTR_8F "..." CC_LF);
+  const auto names = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& name : list) text += (text.empty() ? "" : ", ") + name;
+    return utf8_to_cp437(text);
+  };
+  console.cputs(ATTR_83 "Players Found" ATTR_8F ": " ATTR_8E);
+  console.cputs(builtin.found.empty() ? "none" : names(builtin.found).c_str());
+  console.cputs(CC_LF);
+  if (!builtin.missing.empty()) {
+    console.cputs(ATTR_84 "Players Not Found" ATTR_8F ": " ATTR_8C);
+    console.cputs(names(builtin.missing).c_str());
+    console.cputs(CC_LF);
+  }
+  return std::move(builtin.config);
+}
+
+// The folders of the command line in place of the configuration's
+// directory lines, each with every folder below it, and a data file of
+// their own in the cache directory; the configuration's DataFile stays as
+// it is on disk.
+void browse_folders(Configuration& config, const std::vector<std::string>& folders, FileSystem& fs,
+                    Environment& env) {
+  config.Dirs = folders;
+  config.TreeDirs.assign(folders.size(), true);
+  const std::string data_file = folders_data_file(env, folders);
+  if (data_file.empty()) {
+    // Nowhere to keep it: the catalogue lives for this run.
+    config.DataFile = join_path(fs.private_directory().value_or("/nonexistent"), "folders.dat");
+  } else {
+    fs.make_directories(split_last_component(data_file).dir);
+    config.DataFile = data_file;
+  }
+  config.DataFileGiven = true;
+}
+
+}  // namespace
+
 Step<Startup> start_up(Console& console, int argc, const char* const* argv, FileSystem& fs,
                        Environment& env) {
   Startup start;
@@ -147,14 +246,15 @@ Step<Startup> start_up(Console& console, int argc, const char* const* argv, File
   // initialises the console.
   console.showbanner("Sonapick", "Melodrift", SONAPICK_VERSION "\xE0", "1995", "Corvane");
   start.host = record_host_state(fs, env);
-  const Step<Switches> switches = handle_switches(console, argc, argv);
+  const Step<Switches> switches = handle_switches(console, argc, argv, fs, start.host.StartupDir);
   start.switches = switches.made;
   if (switches.end) return {switches.end, start};
+  const std::vector<std::string>& folders = start.switches.Folders;
   const ConfigFileChoice choice = choose_existing_config_file(
       start.switches.ConfigFileName.value_or(start.host.program_config_file), start.host.program,
       fs, env);
   start.ConfigFileName = choice.ConfigFileName;
-  if (!choice.tried.empty()) {
+  if (!choice.tried.empty() && folders.empty()) {
     // In pieces: the names may be longer than one print buffer.
     console.cputs(ATTR_84 CC_BEL "Error!  Unable to open ");
     for (size_t i = 0; i < choice.tried.size(); ++i) {
@@ -164,9 +264,15 @@ Step<Startup> start_up(Console& console, int argc, const char* const* argv, File
     console.cputs("!" ATTR_87 CC_LF);
     return {255, start};
   }
-  Step<Configuration> config = read_configuration(console, fs, env, start.ConfigFileName);
-  start.config = std::move(config.made);
-  return {config.end, start};
+  if (choice.tried.empty()) {
+    Step<Configuration> config = read_configuration(console, fs, env, start.ConfigFileName);
+    start.config = std::move(config.made);
+    if (config.end) return {config.end, start};
+  } else {
+    start.config = use_builtin_settings(console, env);
+  }
+  if (!folders.empty()) browse_folders(start.config, folders, fs, env);
+  return {GoOn, start};
 }
 
 }  // namespace sonapick

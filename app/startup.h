@@ -35,13 +35,31 @@ struct Switches {
   std::optional<std::string> ConfigFileName;  // -cFILE, the last one given
   bool ForcedRebuild = false;                 // -r: build the data file anew
   bool ForcedRescan = false;                  // -u: read every file's information again
+  // The folders to browse: the arguments that name directories, absolute,
+  // in byte order, each once.
+  std::vector<std::string> Folders;
 };
 
 // Handles arguments 1 to argc-1 in order, printing each switch's message on
-// console. Goes on, or ends with 0 after the help switch or with 255 after
-// refusing a configuration file name that is too long; the switches before
-// that have acted all the same.
-Step<Switches> handle_switches(Console& console, int argc, const char* const* argv);
+// console. An argument that names an existing directory (found from cwd) is
+// a folder to browse, whether or not it begins with "/"; one that begins
+// with "-" is always a switch (a folder of such a name is given as ./-x).
+// Goes on, or ends with 0 after the help switch or with 255 after refusing
+// a configuration file name that is too long; the switches before that have
+// acted all the same.
+Step<Switches> handle_switches(Console& console, int argc, const char* const* argv, FileSystem& fs,
+                               const std::string& cwd);
+
+// A folder given on the command line as the catalogue keeps it: absolute
+// (a relative one taken from cwd), without "." parts, repeated or trailing
+// "/" (the root as the empty text).
+std::string absolute_folder(const std::string& cwd, std::string_view folder);
+
+// The data file of a run with folders: in $XDG_CACHE_HOME/sonapick (else
+// ~/.cache/sonapick), named after the first folder and a hash of the whole
+// set, so that every set of folders keeps a catalogue of its own. Empty
+// when neither variable names an absolute directory.
+std::string folders_data_file(Environment& env, const std::vector<std::string>& folders);
 
 // Whether a file that counts as existing matches path, which may hold the
 // wildcards * and ? in its last component. Read-only and hidden files count,

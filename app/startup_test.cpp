@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ TEST_F(StartupTest, Switches) {
       {{"-ca.cfg", "/Cdir/b.cfg"}, GoOn, Using("A.CFG") + Using("DIR/B.CFG"), "dir/b.cfg"},
       {{"/?", "-r"}, 0, kHelp, own},
       {{"-u", "-H", "-x"}, 0, kRescan + kHelp, own, false, true},
-      {{"-x", "-", "/"}, GoOn, kUnknown + kUnknown + kUnknown, own},
+      {{"-x", "-", "/x"}, GoOn, kUnknown + kUnknown + kUnknown, own},
       {{"song.mod", "", "r"}, GoOn, "", own},
       {{"-R", "-r"}, GoOn, kRebuild + kRebuild, own, true},
       {{"-rx", "/Ufoo"}, GoOn, kRebuild + kRescan, own, true, true},
@@ -88,12 +89,42 @@ TEST_F(StartupTest, Switches) {
     std::vector<const char*> args = test.args;
     args.insert(args.begin(), "sonapick");
     const Step<Switches> got =
-        handle_switches(console_, static_cast<int>(args.size()), args.data());
+        handle_switches(console_, static_cast<int>(args.size()), args.data(), fs_, "/home/user");
     EXPECT_EQ(got.end, test.result);
+    EXPECT_TRUE(got.made.Folders.empty());
     EXPECT_EQ(tap_, test.output);
     EXPECT_EQ(got.made.ConfigFileName.value_or(host.program_config_file), test.config_file);
     EXPECT_EQ(got.made.ForcedRebuild, test.rebuild);
     EXPECT_EQ(got.made.ForcedRescan, test.rescan);
+  }
+}
+
+// An argument that names a directory is a folder to browse, "/" at its
+// start or not; every other keeps its meaning, and one that starts with "-"
+// is always a switch.
+TEST_F(StartupTest, FoldersOnTheCommandLine) {
+  fs_.add_file("/home/user/chip/a.mod", "x");
+  fs_.add_file("/music/b.mod", "x");
+  fs_.add_file("/home/user/-r/c.mod", "x");
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> folders;
+    std::string output;
+  } cases[] = {
+      {{"chip", "/music/", "song.mod", "/music", "./chip/."}, {"/home/user/chip", "/music"}, ""},
+      {{"-r", "/mus", "/music"}, {"/music"}, kRebuild + kUnknown},
+      {{"-r", "./-r"}, {"/home/user/-r"}, kRebuild},
+      {{".", "/"}, {"", "/home/user"}, ""},
+      {{"/music", "/?"}, {"/music"}, kHelp},
+  };
+  for (const Case& test : cases) {
+    std::vector<const char*> args = test.args;
+    args.insert(args.begin(), "sonapick");
+    tap_.clear();
+    const Step<Switches> got =
+        handle_switches(console_, static_cast<int>(args.size()), args.data(), fs_, "/home/user");
+    EXPECT_EQ(got.made.Folders, test.folders) << args[1];
+    EXPECT_EQ(tap_, test.output) << args[1];
   }
 }
 
@@ -252,6 +283,64 @@ TEST_F(StartupTest, WholeStartUp) {
   EXPECT_EQ(tap_, banner + ATTR_84 CC_BEL
                       "Error!  Unable to open /OPT/SOUND/SONAPICK.CFG or "
                       "/HOME/ME/.CONFIG/SONAPICK/SONAPICK.CFG!" ATTR_87 CC_LF);
+}
+
+// Folders on the command line: without a configuration the built-in
+// settings, with one its players and masks; either way the folders are the
+// directories, each a tree, and the data file their own in the cache.
+TEST_F(StartupTest, FoldersWithAndWithoutAConfiguration) {
+  fs_.add_file("/home/me/music/mods/a.mod", "x");
+  env_.variables = {{"HOME", "/home/me"}};
+  env_.programs = {{"openmpt123", "/usr/bin/openmpt123"}, {"play", "/usr/bin/play"}};
+  EXPECT_EQ(Start({"/home/me/music/mods"}), GoOn);
+  const std::string kept = "/home/me/music/mods";
+  EXPECT_EQ(state_.config.Dirs, std::vector<std::string>{kept});
+  EXPECT_TRUE(IsTreeDir(state_.config, 0));
+  const std::string data_file = folders_data_file(env_, {kept});
+  EXPECT_EQ(data_file.rfind("/home/me/.cache/sonapick/mods-", 0), 0u) << data_file;
+  EXPECT_EQ(state_.config.DataFile, data_file);
+  EXPECT_TRUE(fs_.is_directory("/home/me/.cache/sonapick"));
+  EXPECT_EQ(state_.config.Player, "/usr/bin/openmpt123");
+  EXPECT_NE(std::find(state_.config.Masks.begin(), state_.config.Masks.end(), "*.S3M"),
+            state_.config.Masks.end());
+  EXPECT_NE(tap_.find(ATTR_83 "No Configuration File: Using Built-in Settings"), std::string::npos);
+  EXPECT_NE(tap_.find("Players Found" ATTR_8F ": " ATTR_8E "/usr/bin/openmpt123, /usr/bin/play"),
+            std::string::npos)
+      << tap_;
+  EXPECT_NE(tap_.find("Players Not Found" ATTR_8F ": " ATTR_8C "timidity, adplay"),
+            std::string::npos);
+
+  // With a configuration: its players and masks, the folders for its Dir
+  // lines, and a data file of the folders' own.
+  fs_.add_file("/home/me/.config/sonapick/sonapick.cfg",
+               "Player /usr/bin/mp\nMask *.MOD\nDir /elsewhere\nDataFile /home/me/mine.dat\n");
+  tap_.clear();
+  EXPECT_EQ(Start({"-r", "/home/me/music/mods"}), GoOn);
+  EXPECT_EQ(state_.config.Player, "/usr/bin/mp");
+  EXPECT_EQ(state_.config.Masks, std::vector<std::string>{"*.MOD"});
+  EXPECT_EQ(state_.config.Dirs, std::vector<std::string>{kept});
+  EXPECT_EQ(state_.config.DataFile, data_file);
+  EXPECT_TRUE(state_.switches.ForcedRebuild);
+  EXPECT_EQ(tap_.find("Built-in"), std::string::npos);
+}
+
+// Every set of folders has a data file of its own, the same for the same
+// set given in another order; in the cache directory of the freedesktop.org
+// layout.
+TEST(FoldersDataFile, OneForEachSetOfFolders) {
+  MemoryEnvironment env;
+  env.variables = {{"XDG_CACHE_HOME", "/var/cache/me"}, {"HOME", "/home/me"}};
+  const std::string ab = folders_data_file(env, {"/a", "/b"});
+  EXPECT_EQ(ab.rfind("/var/cache/me/sonapick/a-", 0), 0u) << ab;
+  EXPECT_NE(ab, folders_data_file(env, {"/a"}));
+  EXPECT_NE(ab, folders_data_file(env, {"/a", "/c"}));
+  EXPECT_EQ(folders_data_file(env, {""}).rfind("/var/cache/me/sonapick/root-", 0), 0u);
+  const std::string odd = folders_data_file(env, {"/m/M\xC3\xBCsic & more"});
+  EXPECT_EQ(odd.rfind("/var/cache/me/sonapick/M__sic___more-", 0), 0u) << odd;
+  env.variables = {{"XDG_CACHE_HOME", "relative"}, {"HOME", "/home/me"}};
+  EXPECT_EQ(folders_data_file(env, {"/a"}).rfind("/home/me/.cache/sonapick/a-", 0), 0u);
+  env.variables.clear();
+  EXPECT_EQ(folders_data_file(env, {"/a"}), "");
 }
 
 TEST(Fileexists, CountsOrdinaryReadOnlyAndHiddenFilesOnly) {

@@ -90,7 +90,8 @@ e2e_expect_line "No File Masks Defined!"
 
 # --help and --version, as on any POSIX host.
 run 0 "--help"
-e2e_expect_line "Usage: sonapick [-cFILE] [-r] [-u] [-h]"
+e2e_expect_line "Usage: sonapick [-cFILE] [-r] [-u] [-h] [FOLDER...]"
+e2e_expect_line "  sonapick ~/music/mods   browse that folder with every folder below it"
 e2e_expect_no_text "Unknown switch"
 run 0 "--version"
 e2e_expect_line "sonapick 1.71"

@@ -844,6 +844,23 @@ std::optional<DirectoryId> PosixFileSystem::scan_directory(
   return DirectoryId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+bool PosixFileSystem::is_directory(std::string_view path) {
+  std::optional<std::string> host =
+      path.empty() ? std::optional<std::string>(".") : impl_->resolve(path);
+  struct stat st;
+  return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PosixFileSystem::make_directories(std::string_view path) {
+  if (path.empty() || path.find('\0') != path.npos) return false;
+  impl_->forget_held();
+  std::string host(path);
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  const bool made = MakeDirectories(host);
+  impl_->forget_parent(host);
+  return made;
+}
+
 std::string PosixFileSystem::current_directory() {
   std::vector<char> buffer(4096);
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -877,6 +894,15 @@ std::optional<std::string> PosixEnvironment::get(std::string_view name) {
     if (dos_equal_nocase(key, name)) return std::string(value);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> PosixEnvironment::find_program(std::string_view name) {
+  if (name.empty() || name.find('/') != name.npos) return std::nullopt;
+  PosixFileSystem fs;
+  const char* path = ::getenv("PATH");
+  std::string found = locate_program(name, fs.current_directory(), path ? path : "");
+  if (found.empty()) return std::nullopt;
+  return found;
 }
 
 std::string PosixEnvironment::program_path() {

@@ -61,6 +61,9 @@ class PosixFileSystem : public FileSystem {
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
   std::optional<std::string> exact_file(std::string_view path) override;
+  bool is_directory(std::string_view path) override;
+  // The directory under the path's host name, its missing parents too.
+  bool make_directories(std::string_view path) override;
   std::string current_directory() override;
   bool change_directory(std::string_view path) override;
   void begin_pass() override;
@@ -82,6 +85,7 @@ class PosixEnvironment : public Environment {
 
   std::optional<std::string> get(std::string_view name) override;
   std::string program_path() override;
+  std::optional<std::string> find_program(std::string_view name) override;
 
   // The absolute path of argv0 as a shell would find it: a name with a "/"
   // is taken relative to cwd, a bare name is looked up in the ":"-separated

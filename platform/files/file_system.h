@@ -192,6 +192,13 @@ class FileSystem {
   // of it is another file, never taken for it.
   virtual std::optional<std::string> exact_file(std::string_view path) = 0;
 
+  // Whether a program path names a directory (a link to one counts).
+  virtual bool is_directory(std::string_view path) = 0;
+  // Makes a directory for the program's own files, and the missing ones
+  // above it, each for this user alone (mode 0700); true when the directory
+  // is there afterwards.
+  virtual bool make_directories(std::string_view path) = 0;
+
   virtual std::string current_directory() = 0;
   virtual bool change_directory(std::string_view path) = 0;
 
@@ -228,6 +235,9 @@ class Environment {
   virtual std::optional<std::string> get(std::string_view name) = 0;
   // The absolute path of the running executable.
   virtual std::string program_path() = 0;
+  // The absolute path of the executable file that a program name names, as
+  // a shell finds it through PATH; nothing when there is none.
+  virtual std::optional<std::string> find_program(std::string_view name) = 0;
 };
 
 }  // namespace sonapick

@@ -259,6 +259,28 @@ bool MemoryFileSystem::change_directory(std::string_view path) {
   return true;
 }
 
+bool MemoryFileSystem::is_directory(std::string_view path) {
+  std::string k = key(path);
+  while (k.size() > 1 && k.back() == '/') k.pop_back();
+  if (k == ".") k.clear();
+  auto it = files_.find(k);
+  if (it != files_.end()) return it->second.attributes.directory;
+  return entry_exists(k);
+}
+
+bool MemoryFileSystem::make_directories(std::string_view path) {
+  if (is_directory(path)) return true;
+  ++made_directories;
+  add_file(path, "", {.directory = true});
+  return true;
+}
+
+std::optional<std::string> MemoryEnvironment::find_program(std::string_view name) {
+  auto it = programs.find(name);
+  if (it == programs.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::string> MemoryEnvironment::get(std::string_view name) {
   for (const auto& [k, v] : variables)
     if (k == name) return v;

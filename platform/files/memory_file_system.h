@@ -65,6 +65,11 @@ class MemoryFileSystem : public FileSystem {
       std::string_view dir, unsigned flags,
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
+  // A directory added as one or a path below which a file was added.
+  bool is_directory(std::string_view path) override;
+  // Adds the directory (made directories are counted).
+  bool make_directories(std::string_view path) override;
+  int made_directories = 0;
   // The upper-cased directory and the file's host name.
   std::optional<std::string> exact_file(std::string_view path) override;
   std::string current_directory() override { return cwd_; }
@@ -111,6 +116,9 @@ class MemoryEnvironment : public Environment {
  public:
   std::optional<std::string> get(std::string_view name) override;
   std::string program_path() override { return program; }
+  // The programs found through PATH, by name.
+  std::optional<std::string> find_program(std::string_view name) override;
+  std::map<std::string, std::string, std::less<>> programs;
 
   // In insertion order, as a process environment holds them.
   std::vector<std::pair<std::string, std::string>> variables;

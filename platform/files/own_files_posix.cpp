@@ -45,6 +45,16 @@ bool IsUsersOwnDirectory(const std::string& host_dir) {
   return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
 }
 
+bool MakeDirectories(const std::string& host_dir) {
+  struct stat st;
+  if (::stat(host_dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const size_t slash = host_dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(host_dir.substr(0, slash)))
+    return false;
+  if (::mkdir(host_dir.c_str(), 0700) == 0) return true;
+  return errno == EEXIST && ::stat(host_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<std::string> PrivateDirectory() {
   if (const char* runtime = ::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
     struct stat st;

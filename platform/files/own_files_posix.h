@@ -23,4 +23,8 @@ std::optional<std::string> PrivateDirectory();
 // /proc, /sys or anything below them.
 bool IsUsersOwnDirectory(const std::string& host_dir);
 
+// Makes host_dir and the missing directories above it, each with mode 0700;
+// true when host_dir is a directory afterwards.
+bool MakeDirectories(const std::string& host_dir);
+
 }  // namespace sonapick
