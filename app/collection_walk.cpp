@@ -21,23 +21,30 @@ MaskSet::MaskSet(const std::vector<std::string>& masks) {
 
 size_t WalkedDirectory::file_count() const {
   size_t count = 0;
-  for (const std::vector<WalkedFile>& files : by_mask) count += files.size();
+  for (size_t n : counts) count += n;
   return count;
 }
 
 CollectionWalk::CollectionWalk(FileSystem& fs, const MaskSet& masks, std::vector<OwnFile> own,
-                               bool dos_names)
-    : fs_(fs), masks_(masks), own_(std::move(own)), dos_names_(dos_names) {}
+                               Files files)
+    : fs_(fs),
+      masks_(masks),
+      own_(std::move(own)),
+      keep_files_(files == kKeepFiles),
+      dos_names_(keep_files_ || masks.needs_dos_names()) {}
 
 CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, WalkedDirectory& found,
                                                     std::vector<std::string>* folders) {
   found.path = dir;
-  found.by_mask.assign(masks_.size(), {});
-  struct Listed {
-    std::string dos_name, host_name;
-    DosEleven form;
+  found.counts.assign(masks_.size(), 0);
+  found.by_mask.resize(keep_files_ ? masks_.size() : 0);
+  for (std::vector<WalkedFile>& files : found.by_mask) files.clear();
+  names_.clear();
+  listed_.clear();
+  const auto add_name = [this](std::string_view name) {
+    names_.append(name);
+    return static_cast<uint32_t>(names_.size() - name.size());
   };
-  std::vector<Listed> files;
   unsigned flags = kScanFiles;
   if (dos_names_) flags |= kScanDosNames;
   if (folders) flags |= kScanFolders;
@@ -52,8 +59,13 @@ CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, Walk
               fs_.same_file(join_path(dir, entry.host_name), own.path))
             return;
         }
-        files.push_back({std::string(entry.dos_name), std::string(entry.host_name),
-                         dos_names_ ? *entry.dos_form : dos_extension_form(entry.host_name)});
+        Listed file;
+        file.dos_at = add_name(entry.dos_name);
+        file.dos_size = static_cast<uint32_t>(entry.dos_name.size());
+        file.host_at = add_name(entry.host_name);
+        file.host_size = static_cast<uint32_t>(entry.host_name.size());
+        file.form = dos_names_ ? *entry.dos_form : dos_extension_form(entry.host_name);
+        listed_.push_back(file);
       });
   if (!id) return Read::kUnreadable;
   // Only a tree's folders are walked once: a Dir line reads its directory
@@ -62,24 +74,32 @@ CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, Walk
     folders->clear();
     return Read::kWalkedAlready;
   }
+  const std::string_view names = names_;
+  const auto dos_of = [&](const Listed& file) { return names.substr(file.dos_at, file.dos_size); };
+  const auto host_of = [&](const Listed& file) {
+    return names.substr(file.host_at, file.host_size);
+  };
   for (size_t m = 0; m < masks_.masks_.size(); ++m) {
     const MaskSet::Mask& mask = masks_.masks_[m];
-    std::vector<WalkedFile>& matched = found.by_mask[m];
+    const auto take = [&](const Listed& file) {
+      ++found.counts[m];
+      if (keep_files_) found.by_mask[m].push_back({dos_of(file), host_of(file)});
+    };
     if (!mask.literal) {
-      for (const Listed& file : files)
-        if (mask.pattern.matches(file.form)) matched.push_back({file.dos_name, file.host_name});
+      for (const Listed& file : listed_)
+        if (mask.pattern.matches(file.form)) take(file);
       continue;
     }
     // The one file a name gives: its exact host name, else the file whose
     // DOS name it is, else the first host name equal without regard to case.
     const Listed* pick = nullptr;
-    for (const Listed& file : files)
-      if (file.host_name == mask.text) pick = &file;
-    for (const Listed& file : files)
-      if (!pick && file.dos_name == mask.upper) pick = &file;
-    for (const Listed& file : files)
-      if (!pick && dos_upper(file.host_name) == mask.upper) pick = &file;
-    if (pick) matched.push_back({pick->dos_name, pick->host_name});
+    for (const Listed& file : listed_)
+      if (host_of(file) == mask.text) pick = &file;
+    for (const Listed& file : listed_)
+      if (!pick && dos_of(file) == mask.upper) pick = &file;
+    for (const Listed& file : listed_)
+      if (!pick && dos_upper(host_of(file)) == mask.upper) pick = &file;
+    if (pick) take(*pick);
   }
   if (folders) std::sort(folders->begin(), folders->end());
   return Read::kRead;

@@ -55,27 +55,32 @@ class MaskSet {
 };
 
 // A file that the walk found: its DOS name (empty when the walk was made
-// without DOS names) and its host name.
+// without DOS names) and its host name, valid while the walk is at its
+// directory.
 struct WalkedFile {
-  std::string dos_name;
-  std::string host_name;
+  std::string_view dos_name;
+  std::string_view host_name;
 };
 
 // One directory of the catalogue as the walk found it.
 struct WalkedDirectory {
   std::string path;  // as the catalogue keeps it (the root as the empty text)
-  // by_mask[m]: the files that mask m matches, in the byte order of their
-  // host names (without DOS names, in the order the system listed them). A
-  // file that two masks match is in both.
+  // counts[m]: how many files mask m matches. A file that two masks match
+  // counts for both.
+  std::vector<size_t> counts;
+  // by_mask[m]: those files, in the byte order of their host names, for a
+  // walk that keeps its files (else empty).
   std::vector<std::vector<WalkedFile>> by_mask;
   size_t file_count() const;
 };
 
 class CollectionWalk {
  public:
-  // With dos_names the files come with their DOS names, in byte order;
-  // without, the walk costs least (the masks must not need DOS names).
-  CollectionWalk(FileSystem& fs, const MaskSet& masks, std::vector<OwnFile> own, bool dos_names);
+  // A walk that keeps its files gives them with their DOS names, in byte
+  // order; one that counts them only costs least, without DOS names where
+  // the masks need none.
+  enum Files { kKeepFiles, kCountFiles };
+  CollectionWalk(FileSystem& fs, const MaskSet& masks, std::vector<OwnFile> own, Files files);
 
   // Walks one configured line: its directory as kept (the root as the empty
   // text) and whether it is a Tree line. Calls each with every directory of
@@ -93,11 +98,21 @@ class CollectionWalk {
   Read read_directory(const std::string& dir, WalkedDirectory& found,
                       std::vector<std::string>* folders);
 
+  // A listed file: its names in names_, and its 11-character form.
+  struct Listed {
+    uint32_t dos_at, dos_size, host_at, host_size;
+    DosEleven form;
+  };
+
   FileSystem& fs_;
   const MaskSet& masks_;
   std::vector<OwnFile> own_;
+  bool keep_files_;
   bool dos_names_;
   std::set<std::pair<uint64_t, uint64_t>> walked_;
+  // The directory at hand, kept from one to the next for its room.
+  std::string names_;
+  std::vector<Listed> listed_;
 };
 
 }  // namespace sonapick

@@ -28,7 +28,7 @@ Walked Walk(FileSystem& files, const std::vector<std::string>& masks, const std:
             bool tree, const std::string& strip = "", std::vector<OwnFile> own = {}) {
   const MaskSet set(masks);
   PassScope pass(files);
-  CollectionWalk walk(files, set, std::move(own), true);
+  CollectionWalk walk(files, set, std::move(own), CollectionWalk::kKeepFiles);
   Walked out;
   walk.walk_line(
       dir, tree,
@@ -36,7 +36,7 @@ Walked Walk(FileSystem& files, const std::vector<std::string>& masks, const std:
         std::string text = found.path.substr(strip.size()) + ":";
         for (size_t m = 0; m < found.by_mask.size(); ++m) {
           if (m > 0) text += " |";
-          for (const WalkedFile& file : found.by_mask[m]) text += " " + file.host_name;
+          for (const WalkedFile& file : found.by_mask[m]) text += " " + std::string(file.host_name);
         }
         out.dirs.push_back(text);
       },

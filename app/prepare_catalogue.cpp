@@ -119,7 +119,7 @@ CollectionCount count_collection(FileSystem& fs, const Configuration& config,
                                  const std::vector<std::string>* dirs) {
   PassScope pass(fs);
   const MaskSet masks(config.Masks);
-  CollectionWalk walk(fs, masks, own, masks.needs_dos_names());
+  CollectionWalk walk(fs, masks, own, CollectionWalk::kCountFiles);
   CollectionCount count;
   const auto each = [&count](const WalkedDirectory& found) {
     count.dirs.push_back(found.path);
@@ -151,7 +151,7 @@ class CollectionScan {
         fs_(fs) {}
 
   void run(const std::vector<OwnFile>& own) {
-    CollectionWalk walk(fs_, masks_, own, true);
+    CollectionWalk walk(fs_, masks_, own, CollectionWalk::kKeepFiles);
     for (size_t k = 0; k < config_.Dirs.size(); ++k) {
       if (IsTreeDir(config_, k)) {
         scan_tree(walk, config_.Dirs[k]);
@@ -222,7 +222,7 @@ class CollectionScan {
       }
       spinner_.step();
       if (!catalogue_.AddRecord(static_cast<uint16_t>(dir_index), files[i].dos_name)) {
-        console_.cprintf(kAllocationFailed, files[i].dos_name.c_str());
+        console_.cprintf(kAllocationFailed, std::string(files[i].dos_name).c_str());
         left_out_ += files.size() - i;
         break;
       }
@@ -338,23 +338,35 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   return {true, status, false};
 }
 
-// The identification pass, then sorting and saving, unless the user stopped
-// the pass with Esc.
-ProgramEnd identify_sort_and_save(Console& console, ProgressSpinner& spinner,
-                                  PreparedCatalogue& prepared, FileSystem& fs,
-                                  const DataFileName& data) {
-  Catalogue& catalogue = prepared.catalogue;
-  if (read_file_information_on_console(console, spinner, catalogue, prepared.Dirs, fs) ==
+// The identification pass; 0 when the user stopped it with Esc.
+ProgramEnd identify(Console& console, ProgressSpinner& spinner, PreparedCatalogue& prepared,
+                    FileSystem& fs) {
+  if (read_file_information_on_console(console, spinner, prepared.catalogue, prepared.Dirs, fs) ==
       PassResult::Stopped) {
     console.cputs(kProgramAborted);
     return 0;
   }
+  return GoOn;
+}
+
+void sort_and_save(Console& console, PreparedCatalogue& prepared, FileSystem& fs,
+                   const DataFileName& data) {
+  Catalogue& catalogue = prepared.catalogue;
   catalogue.SortMode = ExtensionOrder;
   catalogue.ResetViews();
   console.cputs(kSorting);
   SortCatalogue(catalogue);
   // A data file that cannot be written costs only the next start's time.
   WriteDataFile(catalogue, prepared.Dirs, fs, data.path);
+}
+
+// The identification pass, then sorting and saving, unless the user stopped
+// the pass with Esc.
+ProgramEnd identify_sort_and_save(Console& console, ProgressSpinner& spinner,
+                                  PreparedCatalogue& prepared, FileSystem& fs,
+                                  const DataFileName& data) {
+  if (ProgramEnd end = identify(console, spinner, prepared, fs)) return end;
+  sort_and_save(console, prepared, fs, data);
   return GoOn;
 }
 
@@ -363,19 +375,24 @@ ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configurati
                    const std::vector<OwnFile>& own, PreparedCatalogue& prepared, FileSystem& fs,
                    const DataFileName& data) {
   print_data_file_line(console, kCreatingDataFile, data);
-  // One pass for the scan and the reading of information: each directory
-  // is listed once for both.
-  PassScope pass(fs);
   prepared.Dirs.clear();
   prepared.catalogue.ReleaseRecords();
   prepared.catalogue.ResetViews();
-  CollectionScan(console, spinner, fs, config, prepared.catalogue, prepared.Dirs).run(own);
-  if (prepared.catalogue.RecordCount == 0) {
-    console.cputs(kNoFilesFound);
-    return 255;
+  {
+    // One pass for the scan and the reading of information: each directory
+    // is listed once for both. It ends before the data file is written, so
+    // that the listings and the file's image are never held at once.
+    PassScope pass(fs);
+    CollectionScan(console, spinner, fs, config, prepared.catalogue, prepared.Dirs).run(own);
+    if (prepared.catalogue.RecordCount == 0) {
+      console.cputs(kNoFilesFound);
+      return 255;
+    }
+    console.cputs(kReadingInformation);
+    if (ProgramEnd end = identify(console, spinner, prepared, fs)) return end;
   }
-  console.cputs(kReadingInformation);
-  return identify_sort_and_save(console, spinner, prepared, fs, data);
+  sort_and_save(console, prepared, fs, data);
+  return GoOn;
 }
 
 // The catalogue from the data file's reading when it passed the checks;

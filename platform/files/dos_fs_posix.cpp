@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -58,13 +59,14 @@ DirectoryStamp stamp_of(const struct stat& st) {
 // One directory as the system listed it, with what lookups and searches
 // need of it made at their first need: a count needs only the names and
 // their types, a search by wildcards also the byte order and the DOS names,
-// a lookup by name an index.
+// a lookup by name an index. The names lie in tables of one buffer each, so
+// that thousands of folders held by a pass cost little memory.
 class Listing {
  public:
   DirectoryStamp stamp;
   bool trusted = false;
   // In the order the system gave them: each entry's host name and d_type.
-  std::vector<std::string> host;
+  NameTable host;
   std::vector<unsigned char> type;
 
   size_t size() const { return host.size(); }
@@ -74,7 +76,7 @@ class Listing {
     return order_;
   }
   // Entry i's DOS name and its 11-character form.
-  const std::string& dos(size_t i) const { return dos_names()[i]; }
+  std::string_view dos(size_t i) const { return dos_names()[i]; }
   const DosEleven& dos11(size_t i) const {
     dos_names();
     return dos11_[i];
@@ -90,8 +92,7 @@ class Listing {
     if (!by_dos_) by_dos_.emplace().build(dos_names());
     if (std::optional<size_t> i = by_dos_->find(dos_, upper)) return i;
     if (!by_upper_host_) {
-      upper_host_.reserve(host.size());
-      for (const std::string& name : host) upper_host_.push_back(dos_upper(name));
+      for (size_t i = 0; i < host.size(); ++i) upper_host_.add(dos_upper(host[i]));
       by_upper_host_.emplace();
       for (uint32_t i : in_byte_order()) by_upper_host_->add(upper_host_, i);
     }
@@ -114,7 +115,7 @@ class Listing {
     };
     std::vector<Entry> entries(host.size());
     for (size_t i = 0; i < host.size(); ++i) {
-      const std::string& name = host[i];
+      const std::string_view name = host[i];
       uint64_t prefix = 0;
       for (size_t k = 0; k < 8; ++k)
         prefix = prefix << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0);
@@ -126,16 +127,21 @@ class Listing {
     order_.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].at;
   }
-  const std::vector<std::string>& dos_names() const {
-    if (dos_.size() != host.size()) dos_ = assign_dos_names(host, &dos11_, &in_byte_order());
+  const NameTable& dos_names() const {
+    if (dos_.size() != host.size()) {
+      std::vector<std::string_view> names(host.size());
+      for (size_t i = 0; i < host.size(); ++i) names[i] = host[i];
+      for (const std::string& name : assign_dos_names(names, &dos11_, &in_byte_order()))
+        dos_.add(name);
+    }
     return dos_;
   }
 
   mutable std::vector<uint32_t> order_;
-  mutable std::vector<std::string> dos_;  // dos_[i] is the DOS name of host[i]
+  mutable NameTable dos_;                 // dos_[i] is the DOS name of host[i]
   mutable std::vector<DosEleven> dos11_;  // and dos11_[i] its 11-character form
   mutable std::optional<NameIndex> by_host_, by_dos_, by_upper_host_;
-  mutable std::vector<std::string> upper_host_;  // upper_host_[i] is dos_upper(host[i])
+  mutable NameTable upper_host_;  // upper_host_[i] is dos_upper(host[i])
 };
 
 // A host name in a host directory; in the current one, the bare name.
@@ -252,16 +258,19 @@ bool is_regular(const std::string& host) {
 // the type its directory entry gave (type, a d_type); only an entry whose
 // type is unknown or a link is looked at, following the link. Permissions are
 // no attribute here: a file nobody may write (a collection on a read-only
-// medium) counts like any other. dir_fd is a descriptor of dir, or -1.
-bool counts_for(const std::string& dir, int dir_fd, const std::string& name, unsigned char type,
+// medium) counts like any other. The entry is entries' i; dir_fd is a
+// descriptor of dir, or -1.
+bool counts_for(const std::string& dir, int dir_fd, const Listing& entries, size_t i,
                 SearchKind kind) {
+  const std::string_view name = entries.host[i];
   if (name.empty()) return false;
   if (name[0] == '.' && kind != SearchKind::kNamedFiles) return false;  // hidden
+  const unsigned char type = entries.type[i];
   if (type == DT_REG) return true;
   if (type != DT_LNK && type != DT_UNKNOWN) return false;  // directory or system
   struct stat st;
-  int found =
-      dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0) : ::stat(join(dir, name).c_str(), &st);
+  int found = dir_fd >= 0 ? ::fstatat(dir_fd, entries.host.c_str(i), &st, 0)
+                          : ::stat(join(dir, name).c_str(), &st);
   return found == 0 && S_ISREG(st.st_mode);  // not dangling, not a directory or system
 }
 
@@ -270,12 +279,12 @@ bool counts_for(const std::string& dir, int dir_fd, const std::string& name, uns
 void scan_entries(const Listing& entries, const std::string& dir, int dir_fd, unsigned flags,
                   const std::function<void(const ScanEntry&)>& visit) {
   const auto each = [&](size_t i) {
-    const std::string& name = entries.host[i];
+    const std::string_view name = entries.host[i];
     if (name.empty() || name[0] == '.') return;  // hidden
     unsigned char type = entries.type[i];
     if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat st;
-      const int found = dir_fd >= 0 ? ::fstatat(dir_fd, name.c_str(), &st, 0)
+      const int found = dir_fd >= 0 ? ::fstatat(dir_fd, entries.host.c_str(i), &st, 0)
                                     : ::stat(join(dir, name).c_str(), &st);
       if (found != 0) return;  // vanished or dangling
       type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
@@ -309,7 +318,7 @@ void visit_matches(const Listing& entries, const std::string& dir, int dir_fd,
   const DosPattern mask(dos_eleven(name));
   for (uint32_t i : entries.in_byte_order()) {
     if (!mask.matches(entries.dos11(i))) continue;
-    if (!counts_for(dir, dir_fd, entries.host[i], entries.type[i], kind)) continue;
+    if (!counts_for(dir, dir_fd, entries, i, kind)) continue;
     if (!visit(entries.dos(i))) return;
   }
 }
@@ -447,8 +456,9 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
                                                                    const struct stat& before) {
   timespec started;
   ::clock_gettime(CLOCK_REALTIME, &started);
-  std::vector<std::string> names;
-  std::vector<unsigned char> types;
+  auto result = std::make_shared<Listing>();
+  NameTable& names = result->host;
+  std::vector<unsigned char>& types = result->type;
   // The entries straight from the system, a buffer at a time.
   entry_buffer.resize(32 * 1024);
   for (;;) {
@@ -456,14 +466,22 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return nullptr;
     if (got == 0) break;
-    // No entry takes less than 24 bytes.
-    names.reserve(names.size() + static_cast<size_t>(got) / 24);
-    types.reserve(names.capacity());
+    // The names' room first, to the byte: a pass holds thousands of these.
+    size_t count = 0;
+    size_t bytes = 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entry_buffer.data() + at);
+      at += entry->d_reclen;
+      ++count;
+      bytes += std::strlen(entry->d_name);
+    }
+    names.reserve_more(count, bytes);
+    types.reserve(types.size() + count);
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(entry_buffer.data() + at);
       at += entry->d_reclen;
       if (is_dot_or_dotdot(entry->d_name)) continue;
-      names.emplace_back(entry->d_name);
+      names.add(entry->d_name);
       types.push_back(entry->d_type);
     }
   }
@@ -471,9 +489,6 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
   struct stat after;
   bool unchanged = ::fstat(fd, &after) == 0 && stamp_of(after) == stamp_of(before);
 
-  auto result = std::make_shared<Listing>();
-  result->host = std::move(names);
-  result->type = std::move(types);
   result->stamp = stamp_of(before);
   bool coarse = before.st_mtim.tv_nsec == 0 && before.st_ctim.tv_nsec == 0;
   int64_t newest = std::max(result->stamp.modified, result->stamp.changed);
@@ -638,18 +653,18 @@ std::unique_ptr<File> PosixFileSystem::Impl::open_in_pass(std::string_view path)
   if (dir.fd < 0) hold_fd(dir, -1);
   // A name the listing lacks is tried as given, as resolve() would.
   std::string given;
-  const std::string* name = nullptr;
+  const char* name = nullptr;
   unsigned char type = DT_UNKNOWN;
   if (dir.entries) {
     if (std::optional<size_t> i = dir.entries->find(split.name)) {
-      name = &dir.entries->host[*i];
+      name = dir.entries->host.c_str(*i);
       type = dir.entries->type[*i];
     }
   }
-  if (name == nullptr) name = &given.assign(split.name);
+  if (name == nullptr) name = given.assign(split.name).c_str();
   const int at = dir.fd >= 0 ? dir.fd : AT_FDCWD;
-  const std::string joined = dir.fd >= 0 ? std::string() : join(dir.host, *name);
-  const char* where = dir.fd >= 0 ? name->c_str() : joined.c_str();
+  const std::string joined = dir.fd >= 0 ? std::string() : join(dir.host, name);
+  const char* where = dir.fd >= 0 ? name : joined.c_str();
   // Only what was a regular file when listed is opened at once; a link or an
   // entry of unknown type is looked at first, so that no device is opened.
   if (type != DT_REG) {
@@ -796,8 +811,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     if (!has_wildcard(split.name)) {
       std::optional<size_t> i;
       if (!is_dot_or_dotdot(split.name)) i = entries.find(split.name);
-      if (i && counts_for(dir.host, dir.fd, entries.host[*i], entries.type[*i], kind))
-        visit(entries.dos(*i));
+      if (i && counts_for(dir.host, dir.fd, entries, *i, kind)) visit(entries.dos(*i));
       return;
     }
     visit_matches(entries, dir.host, dir.fd, split.name, kind, visit);
@@ -817,7 +831,7 @@ void PosixFileSystem::search(std::string_view pattern, SearchKind kind,
     std::shared_ptr<const Listing> entries = impl_->listing(dir);
     if (!entries) return;
     std::optional<size_t> i = entries->find_host(host_name);
-    if (i && counts_for(dir, -1, host_name, entries->type[*i], kind)) visit(entries->dos(*i));
+    if (i && counts_for(dir, -1, *entries, *i, kind)) visit(entries->dos(*i));
     return;
   }
   if (std::shared_ptr<const Listing> entries = impl_->listing(dir))

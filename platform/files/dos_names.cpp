@@ -239,6 +239,13 @@ DosPattern::DosPattern(const DosEleven& pattern) {
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
                                           std::vector<DosEleven>* elevens,
                                           const std::vector<uint32_t>* byte_order) {
+  return assign_dos_names(std::vector<std::string_view>(host_names.begin(), host_names.end()),
+                          elevens, byte_order);
+}
+
+std::vector<std::string> assign_dos_names(const std::vector<std::string_view>& host_names,
+                                          std::vector<DosEleven>* elevens,
+                                          const std::vector<uint32_t>* byte_order) {
   std::vector<uint32_t> own_order;
   if (byte_order == nullptr) {
     own_order.resize(host_names.size());
@@ -275,7 +282,7 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_n
   uint64_t counter = 0;
   for (size_t i : order) {
     if (!result[i].empty()) continue;
-    const std::string& host = host_names[i];
+    const std::string_view host = host_names[i];
     AliasParts parts = alias_parts(host);
     for (uint32_t attempt = 0;; ++attempt) {
       std::optional<std::string> candidate = alias_candidate(parts, host, attempt);

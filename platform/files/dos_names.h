@@ -80,6 +80,9 @@ DosEleven dos_extension_form(std::string_view host_name);
 // When elevens is given, it receives each result's 11-character form. When
 // byte_order is given, it lists the positions of host_names in the byte
 // order of the names, which then need not be sorted again.
+std::vector<std::string> assign_dos_names(const std::vector<std::string_view>& host_names,
+                                          std::vector<DosEleven>* elevens = nullptr,
+                                          const std::vector<uint32_t>* byte_order = nullptr);
 std::vector<std::string> assign_dos_names(const std::vector<std::string>& host_names,
                                           std::vector<DosEleven>* elevens = nullptr,
                                           const std::vector<uint32_t>* byte_order = nullptr);

@@ -122,7 +122,7 @@ TEST(DosNames, AliasesAreReadable) {
       {"song.mod", "SONG\\.MOD"},
   };
   for (const Case& c : cases) {
-    std::string dos = assign_dos_names({c.host})[0];
+    std::string dos = assign_dos_names(std::vector<std::string>{c.host})[0];
     EXPECT_TRUE(std::regex_match(dos, std::regex(c.form))) << c.host << " -> " << dos;
     EXPECT_TRUE(is_valid_83(dos)) << dos;
   }
@@ -139,7 +139,7 @@ TEST(DosNames, CaseTwinsTheFirstInByteOrderKeepsTheName) {
 }
 
 TEST(DosNames, AnAliasNeverTakesTheNameOfAValidFile) {
-  std::string alias = assign_dos_names({"Space Debris.mod"})[0];
+  std::string alias = assign_dos_names(std::vector<std::string>{"Space Debris.mod"})[0];
   std::string owner = alias;
   std::transform(owner.begin(), owner.end(), owner.begin(), ::tolower);
   auto names = names_by_host({"Space Debris.mod", owner});

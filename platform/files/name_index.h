@@ -1,7 +1,12 @@
-// Positions in a list of names by their text, in one flat table (open
-// addressing, linear probing): a lookup touches a slot or two and the name it
-// finds. The index holds positions only; every call is given the list, which
-// may grow between calls but must keep the texts of the positions added.
+// Lists of names and their indexes.
+//
+// NameTable holds many short names one after the other in one buffer, each
+// ended by a NUL, so that a directory of thousands of files costs no heap
+// block a name. NameIndex finds positions in a list of names by their text,
+// in one flat table (open addressing, linear probing): a lookup touches a
+// slot or two and the name it finds. The index holds positions only; every
+// call is given the list (a NameTable or a vector of strings), which may
+// grow between calls but must keep the texts of the positions added.
 #pragma once
 
 #include <cstddef>
@@ -13,18 +18,85 @@
 
 namespace sonapick {
 
+class NameTable {
+ public:
+  // Room for this many more names, of this many bytes in all.
+  void reserve_more(size_t names, size_t bytes) {
+    starts_.reserve(starts_.size() + names + 1);
+    text_.reserve(text_.size() + bytes + names);
+  }
+  void add(std::string_view name) {
+    if (starts_.empty()) starts_.push_back(0);
+    text_.append(name);
+    text_.push_back('\0');
+    starts_.push_back(static_cast<uint32_t>(text_.size()));
+  }
+  size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::string_view operator[](size_t i) const {
+    return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i] - 1);
+  }
+  // The same, ended by a NUL, for a system call.
+  const char* c_str(size_t i) const { return text_.data() + starts_[i]; }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> starts_;  // name i is text_[starts_[i], starts_[i + 1] - 1)
+};
+
 class NameIndex {
  public:
   // An index of every position of names; where texts repeat, the first
   // position keeps the text.
-  void build(const std::vector<std::string>& names);
+  template <typename Names>
+  void build(const Names& names) {
+    slots_.clear();
+    used_ = 0;
+    reserve(names, names.size());
+    for (size_t i = 0; i < names.size(); ++i) add(names, i);
+  }
   // Adds position i unless its text is in already (then false).
-  bool add(const std::vector<std::string>& names, size_t i);
-  std::optional<size_t> find(const std::vector<std::string>& names, std::string_view name) const;
+  template <typename Names>
+  bool add(const Names& names, size_t i) {
+    reserve(names, used_ + 1);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash(names[i]) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0) {
+        slots_[at] = static_cast<uint32_t>(i + 1);
+        ++used_;
+        return true;
+      }
+      if (std::string_view(names[slots_[at] - 1]) == std::string_view(names[i])) return false;
+    }
+  }
+  template <typename Names>
+  std::optional<size_t> find(const Names& names, std::string_view name) const {
+    if (slots_.empty()) return std::nullopt;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash(name) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0) return std::nullopt;
+      if (std::string_view(names[slots_[at] - 1]) == name) return slots_[at] - 1;
+    }
+  }
 
  private:
-  // Room for count positions without growing.
-  void reserve(const std::vector<std::string>& names, size_t count);
+  // Room for count positions without growing: at most half the slots in
+  // use, so that probes stay short and one is always empty.
+  template <typename Names>
+  void reserve(const Names& names, size_t count) {
+    if (!slots_.empty() && 2 * count <= slots_.size()) return;
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity <<= 1;
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(capacity, 0);
+    const size_t mask = capacity - 1;
+    for (uint32_t slot : old) {
+      if (slot == 0) continue;
+      size_t at = hash(names[slot - 1]) & mask;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
   // FNV-1a: names are short.
   static size_t hash(std::string_view text) {
     uint64_t h = 0xcbf29ce484222325ULL;

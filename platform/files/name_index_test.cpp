@@ -35,5 +35,23 @@ TEST(NameIndex, GrowsAsPositionsAreAdded) {
     ASSERT_EQ(index.find(names, "F" + std::to_string(i) + ".MOD"), static_cast<size_t>(i));
 }
 
+// A table of names gives each back as added, empty ones and bytes of any
+// value included, each also ended by a NUL; an index finds them in it.
+TEST(NameTable, KeepsNamesOneAfterTheOther) {
+  const std::vector<std::string> names = {"Space Debris.mod", "", std::string("a\xff\x01", 3), "B"};
+  NameTable table;
+  for (const std::string& name : names) table.add(name);
+  ASSERT_EQ(table.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table[i], names[i]);
+    EXPECT_EQ(std::string(table.c_str(i)), names[i]);
+  }
+  NameIndex index;
+  index.build(table);
+  EXPECT_EQ(index.find(table, "B"), 3u);
+  EXPECT_EQ(index.find(table, ""), 1u);
+  EXPECT_EQ(NameTable().size(), 0u);
+}
+
 }  // namespace
 }  // namespace sonapick
