@@ -210,18 +210,18 @@ class CollectionScan {
   }
 
   // Adds a record for each file; the number added. A file of a directory
-  // that no record can name, or beyond a full catalogue, is left out; when a
-  // record cannot be made, the rest of these files are.
+  // that no record can name is left out; when a record cannot be made, the
+  // rest of these files are.
   size_t add_files(size_t dir_index, const std::vector<WalkedFile>& files) {
-    constexpr size_t kDirIndexes = size_t{1} << (8 * sizeof(FileRecord::DirIndex));
     size_t added = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-      if (dir_index >= kDirIndexes || catalogue_.RecordCount >= MaxRecords) {
+      if (dir_index >= MaxCatalogueDirs) {
         ++left_out_;
         continue;
       }
       spinner_.step();
-      if (!catalogue_.AddRecord(static_cast<uint16_t>(dir_index), files[i].dos_name)) {
+      if (!catalogue_.AddRecord(static_cast<uint16_t>(dir_index), files[i].dos_name,
+                                files[i].host_name)) {
         console_.cprintf(kAllocationFailed, std::string(files[i].dos_name).c_str());
         left_out_ += files.size() - i;
         break;
@@ -323,8 +323,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
     if (prepared.Dirs.size() != config.Dirs.size()) return rebuild_because(kDirCountDiffers);
     console.cputs(kCheckingFileCount);
     const size_t files = count_collection(fs, config, own, &prepared.Dirs).files;
-    if (std::min<size_t>(files, MaxRecords) != prepared.catalogue.RecordCount)
-      return rebuild_because(kFileCountDiffers);
+    if (files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
     return {true, status, false};
   }
   // A Tree line's folders are walked again: a folder added, removed or
@@ -333,8 +332,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   const CollectionCount now = count_collection(fs, config, own, nullptr);
   if (now.dirs.size() != prepared.Dirs.size()) return rebuild_because(kDirCountDiffers);
   if (now.dirs != prepared.Dirs) return rebuild_because(kFoldersDiffer);
-  if (std::min<size_t>(now.files, MaxRecords) != prepared.catalogue.RecordCount)
-    return rebuild_because(kFileCountDiffers);
+  if (now.files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
   return {true, status, false};
 }
 
@@ -417,8 +415,7 @@ bool MatchingFiles::NextMatchingFile(std::string_view pattern, std::string& name
     next_ = 0;
     fs_.search(pattern, SearchKind::kPlainFiles, [this](std::string_view found) {
       names_.emplace_back(found);
-      // More than a full catalogue is never needed.
-      return names_.size() <= MaxRecords;
+      return true;
     });
   }
   if (next_ >= names_.size()) return false;

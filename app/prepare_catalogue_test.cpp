@@ -205,16 +205,18 @@ TEST_F(PrepareCatalogueTest, FilesThatCannotBeWrittenAreCataloguedAndCounted) {
   EXPECT_EQ(Run(State()), kReuseLog);
 }
 
-// Files beyond a full catalogue are counted and said, and the start after
-// reuses the catalogue.
-TEST_F(PrepareCatalogueTest, FilesBeyondAFullCatalogueAreSaidAndItIsReused) {
-  for (int i = 0; i < 4100; ++i) fs_.add_file("/MODS/F" + std::to_string(i) + ".MOD", "x");
+// Past the 4096 files of the old data file: every file is catalogued, and
+// the data file, of the structure that holds them, is reused.
+TEST_F(PrepareCatalogueTest, MoreThan4096FilesAreCataloguedWholeAndReused) {
+  for (int i = 0; i < 40000; ++i) fs_.add_file("/MODS/F" + std::to_string(i) + ".MOD", "x");
   std::string log = Run(State());
-  EXPECT_EQ(last_count_, MaxRecords);
-  EXPECT_NE(log.find("Scanning /MODS/*.MOD...Found: 4096\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Files Left Out: 8 (no room in the catalogue)\n"), std::string::npos) << log;
-  EXPECT_EQ(Run(State()), kReuseLog);
-  EXPECT_EQ(last_count_, MaxRecords);
+  EXPECT_EQ(last_count_, 40000 + 4);
+  EXPECT_NE(log.find("Scanning /MODS/*.MOD...Found: 40002\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Files Left Out"), std::string::npos) << log;
+  std::string reuse = kReuseLog;
+  reuse.replace(reuse.find("2.01"), 4, "3.00");
+  EXPECT_EQ(Run(State()), reuse);
+  EXPECT_EQ(last_count_, 40000 + 4);
 }
 
 TEST_F(PrepareCatalogueTest, EscDuringThePassEndsTheProgramWithoutSaving) {

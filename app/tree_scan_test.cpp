@@ -163,5 +163,20 @@ TEST_F(TreeScanTest, ChangedFoldersAreSeenAtTheNextStart) {
   }
 }
 
+// A record names its directory in 16 bits: the files of the folders past
+// the 65536th are left out, and the log says how many.
+TEST_F(TreeScanTest, FilesOfFoldersNoRecordCanNameAreLeftOutAndSaid) {
+  MemoryFileSystem many;
+  for (int d = 0; d < 65536 + 3; ++d)
+    many.add_file("/M/D" + std::to_string(100000 + d) + "/A.MOD", "x");
+  fs_ = std::move(many);
+  Request state = State({"/M"});
+  state.config.Masks = {"*.MOD"};
+  const std::string log = Run(state);
+  EXPECT_EQ(count_, 65536);
+  EXPECT_NE(log.find("Scanning /M/**/*.MOD...Found: 65536\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Files Left Out: 3"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace sonapick

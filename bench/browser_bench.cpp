@@ -110,7 +110,7 @@ std::vector<uint16_t> KeysFor(int which, int count) {
 // 4096 entries and the host that the browser runs on, but for its screen.
 struct Browsed {
   Browsed() {
-    testing::Fill(catalogue, testing::Songs(MaxRecords));
+    testing::Fill(catalogue, testing::Songs(4096));
     prepared.Dirs = {"/music/mods"};
   }
   void Run(Console& console, FeedingScreen& screen) {

@@ -38,7 +38,7 @@ struct Collection {
     for (size_t d = 0; d < where.size(); ++d) {
       dirs.push_back(where[d].string());
       for (const std::string& name : names[d]) {
-        catalogue.AddRecord(static_cast<uint16_t>(d), name);
+        catalogue.AddRecord(static_cast<uint16_t>(d), name, "");
         paths.push_back(dirs.back() + "/" + name);
       }
     }
@@ -86,7 +86,7 @@ void BM_IdentificationPass(benchmark::State& state) {
   Collection& c = Files();
   for (auto _ : state) benchmark::DoNotOptimize(Pass(c));
   state.SetItemsProcessed(state.iterations() * c.catalogue.RecordCount);
-  state.counters["files"] = c.catalogue.RecordCount;
+  state.counters["files"] = static_cast<double>(c.catalogue.RecordCount);
 }
 BENCHMARK(BM_IdentificationPass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -121,7 +121,7 @@ void BM_FirstRunPassAlone(benchmark::State& state) {
     for (const std::string& mask : c.masks)
       for (bool first = true; matching.NextMatchingFile(c.dirs[k] + "/" + mask, name, first);
            first = false)
-        catalogue.AddRecord(static_cast<uint16_t>(k), name);
+        catalogue.AddRecord(static_cast<uint16_t>(k), name, "");
   ProgressSpinner spinner(console);
   for (auto _ : state)
     benchmark::DoNotOptimize(

@@ -207,7 +207,7 @@ void PrintStartupLog(Console& console) {
 
 void BM_ListScreenStartAndResize(benchmark::State& state) {
   Catalogue catalogue;
-  testing::Fill(catalogue, testing::Songs(MaxRecords));
+  testing::Fill(catalogue, testing::Songs(4096));
   MemoryFileSystem files;
   MemoryErrorOutput errors;
   PlayerSettings settings;

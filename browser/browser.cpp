@@ -176,7 +176,7 @@ std::optional<Browser::WrittenPlayFile> Browser::WritePlayFile(const std::string
 
 void Browser::Play(const BrowserEffect& effect) {
   std::vector<PlayLine> lines;
-  for (uint16_t index : effect.play_list) {
+  for (uint32_t index : effect.play_list) {
     const FileRecord* record = catalogue_.Record(index);
     if (record == nullptr) continue;
     const PlayerEntry player = settings_.PlayerFor(record->Format);

@@ -170,7 +170,7 @@ void SwitchOrder(BrowserView& view, Catalogue& catalogue) {
 // itself goes only once its file has (RemoveDeletedEntry).
 BrowserEffect DeleteEntry(const Catalogue& catalogue, int position) {
   BrowserEffect effect;
-  const FileRecord* doomed = catalogue.RecordAtPosition(static_cast<uint16_t>(position));
+  const FileRecord* doomed = catalogue.RecordAtPosition(static_cast<uint32_t>(position));
   effect.command = BrowserCommand::kDelete;
   effect.position = position;
   effect.dir_index = doomed->DirIndex;
@@ -179,7 +179,7 @@ BrowserEffect DeleteEntry(const Catalogue& catalogue, int position) {
 }
 
 // Plays the tagged entries in tag order, else the cursor's record.
-BrowserEffect PlayEntries(Catalogue& catalogue, uint16_t record, bool keep_tags) {
+BrowserEffect PlayEntries(Catalogue& catalogue, uint32_t record, bool keep_tags) {
   BrowserEffect effect;
   effect.command = BrowserCommand::kPlay;
   effect.keep_tags = keep_tags;
@@ -199,8 +199,7 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
   BrowserEffect effect;
   const int records = catalogue.RecordCount;
   const int position = view.cursor_position();
-  const uint16_t record =
-      position < records ? catalogue.OrderIndex[static_cast<size_t>(position)] : NoEntry;
+  const uint32_t record = catalogue.OrderIndex[static_cast<size_t>(position)];
   const Action action = ActionFor(key);
   switch (action) {
     // These keep the search text.
@@ -246,7 +245,7 @@ BrowserEffect BrowserStep(BrowserView& view, Catalogue& catalogue, uint16_t key)
 }
 
 void RemoveDeletedEntry(BrowserView& view, Catalogue& catalogue, int position) {
-  RemoveEntry(catalogue, static_cast<uint16_t>(position));
+  RemoveEntry(catalogue, static_cast<uint32_t>(position));
   const int left = catalogue.RecordCount;
   view.PageCount = PageCountFor(left, view.rows_per_page());
   // The cursor stays on the entry that moved into the removed one's place,

@@ -28,7 +28,7 @@ struct BrowserEffect {
   bool bell = false;
   // kPlay: Alt-Enter keeps the tags (the step has dropped them otherwise).
   bool keep_tags = false;
-  std::vector<uint16_t> play_list;
+  std::vector<uint32_t> play_list;
   // kDelete: the entry's list position, and its record's directory index
   // and file name.
   int position = 0;

@@ -38,7 +38,7 @@ struct KeyCase {
 };
 
 std::string NameAt(const Catalogue& c, int position) {
-  const FileRecord* r = c.RecordAtPosition(static_cast<uint16_t>(position));
+  const FileRecord* r = c.RecordAtPosition(static_cast<uint32_t>(position));
   return r ? r->FileName : "";
 }
 
@@ -46,9 +46,9 @@ std::string NameAt(const Catalogue& c, int position) {
 // number out of place is named instead.
 std::vector<std::string> TagsByNumber(const Catalogue& c) {
   std::vector<std::string> tags(c.TagCount);
-  for (int position = 0; position < c.RecordCount; ++position) {
-    const uint16_t record = c.OrderIndex[static_cast<size_t>(position)];
-    const uint16_t number = TagNumber(c, record);
+  for (uint32_t position = 0; position < c.RecordCount; ++position) {
+    const uint32_t record = c.OrderIndex[position];
+    const uint32_t number = TagNumber(c, record);
     if (number == 0) continue;
     if (number > tags.size() || !tags[number - 1u].empty())
       return {"tag number " + std::to_string(number) + " out of place"};
@@ -321,7 +321,8 @@ TEST(BrowserStep, KeySequences) {
     EXPECT_EQ(catalogue.RecordCount, c.count.value_or(records));
     if (!c.order.empty()) {
       std::vector<std::string> order;
-      for (int p = 0; p < catalogue.RecordCount; ++p) order.push_back(NameAt(catalogue, p));
+      for (uint32_t p = 0; p < catalogue.RecordCount; ++p)
+        order.push_back(NameAt(catalogue, static_cast<int>(p)));
       EXPECT_EQ(order, c.order);
     }
     EXPECT_EQ(effect.command, c.command);
@@ -461,8 +462,8 @@ TEST(TagList, Operations) {
   EXPECT_EQ(TagNumber(catalogue, 3), 3);
   RemoveTag(catalogue, 0);
   EXPECT_EQ(TagNumber(catalogue, 3), 2);
-  EXPECT_EQ(catalogue.TagList[2], 0);  // the vacated entry
-  RemoveTag(catalogue, 1);             // untagged: nothing changes
+  EXPECT_EQ(catalogue.TagList[2], NoEntry);  // the vacated entry
+  RemoveTag(catalogue, 1);                   // untagged: nothing changes
   EXPECT_EQ(catalogue.TagCount, 2);
   ClearTags(catalogue);
   EXPECT_EQ(catalogue.TagCount, 0);

@@ -27,9 +27,9 @@ struct BrowserView {
   // for the list leaves it (and the cursor) as it was, so that the cursor is
   // on the same entry when the list fits again.
   ListGeometry geometry;
-  uint16_t CurrentPage = 1;  // 1-based
+  uint32_t CurrentPage = 1;  // 1-based
   uint16_t CursorRow = 0;    // 0-based row on the page
-  uint16_t PageCount = 0;
+  uint32_t PageCount = 0;
   std::string SearchText;  // at most MaxSearchText characters
   // The title column shows each file's name on disk instead of its title,
   // and the name search looks there (Alt-N switches).
@@ -46,7 +46,7 @@ struct BrowserView {
   int cursor_position() const { return position_of(CursorRow); }
   // Puts the cursor on a list position.
   void move_to(int position) {
-    CurrentPage = static_cast<uint16_t>(position / rows_per_page() + 1);
+    CurrentPage = static_cast<uint32_t>(position / rows_per_page() + 1);
     CursorRow = static_cast<uint16_t>(position % rows_per_page());
   }
 };
@@ -65,9 +65,9 @@ inline BrowserScreen ScreenFor(const BrowserView& view) {
 }
 
 // RecordCount / rows per page, rounded up.
-inline uint16_t PageCountFor(int records, int rows_per_page) {
+inline uint32_t PageCountFor(int records, int rows_per_page) {
   if (rows_per_page <= 0) return 0;  // a screen too small for any row
-  return static_cast<uint16_t>((records + rows_per_page - 1) / rows_per_page);
+  return static_cast<uint32_t>((records + rows_per_page - 1) / rows_per_page);
 }
 
 // The view for a screen of cols x rows: where the list fits, its layout, the

@@ -70,7 +70,7 @@ void PutNumber(std::string& row, size_t offset, unsigned value, size_t width) {
 // " TITLE" (41: the description, or in the name view the name on disk), and
 // on the wide layout " SIZEk ", " III ", " PPP " and " CCC " (channels "???"
 // when not known).
-std::string RowText(const FileRecord* record, uint16_t tag, std::string_view title, int width,
+std::string RowText(const FileRecord* record, uint32_t tag, std::string_view title, int width,
                     bool wide) {
   std::string text(static_cast<size_t>(width), ' ');
   if (record == nullptr) return text;
@@ -129,7 +129,7 @@ std::string FitGlyphs(std::string glyphs, size_t width) {
   return glyphs.substr(0, head).append(kGap).append(glyphs, glyphs.size() - tail, tail);
 }
 
-std::string NameOnDiskText(const Catalogue& catalogue, uint16_t record, size_t width) {
+std::string NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width) {
   return FitGlyphs(utf8_to_cp437(NameOnDisk(catalogue, record)), width);
 }
 
@@ -138,8 +138,8 @@ std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_ind
   return utf8_to_cp437(stored_dir_path(dirs[dir_index]));
 }
 
-uint16_t ListScreen::record_at(int position) const {
-  if (position < 0 || position >= catalogue_.RecordCount) return NoEntry;
+uint32_t ListScreen::record_at(int position) const {
+  if (position < 0) return NoEntry;
   return catalogue_.OrderIndex[static_cast<size_t>(position)];
 }
 
@@ -200,16 +200,16 @@ void ListScreen::DrawFrame() {
   char number[16];
   put(g.Right - 26, g.Bottom + 2, list_attr::kLabel, "Files");
   put(g.Right - 21, g.Bottom + 2, list_attr::kText, ": ");
-  std::snprintf(number, sizeof number, "%4hd", static_cast<short>(catalogue_.RecordCount));
+  std::snprintf(number, sizeof number, "%4u", static_cast<unsigned>(catalogue_.RecordCount));
   put(g.Right - 19, g.Bottom + 2, list_attr::kField, number);
 
   // An empty list has no page to be on: "Page 0 of 0".
-  const int page = view_.PageCount == 0 ? 0 : view_.CurrentPage;
+  const uint32_t page = view_.PageCount == 0 ? 0 : view_.CurrentPage;
   put(g.Right - 10, g.Bottom + 2, list_attr::kLabel, "Page ");
-  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(page));
+  std::snprintf(number, sizeof number, "%3u", static_cast<unsigned>(page));
   put(g.Right - 5, g.Bottom + 2, list_attr::kField, number);
   put(g.Right - 2, g.Bottom + 2, list_attr::kLabel, " of ");
-  std::snprintf(number, sizeof number, "%3hd", static_cast<short>(view_.PageCount));
+  std::snprintf(number, sizeof number, "%3u", static_cast<unsigned>(view_.PageCount));
   put(g.Right + 2, g.Bottom + 2, list_attr::kField, number);
 
   put(g.Left - 2, g.Bottom + 1, list_attr::kLabel, "File Path");
@@ -248,9 +248,9 @@ void ListScreen::DrawRows() {
   const bool wide = view_.wide();
   cells_.resize(static_cast<size_t>(g.Width));
   for (int k = 0; k < g.RowsPerPage; ++k) {
-    const uint16_t record = record_at(view_.position_of(k));
+    const uint32_t record = record_at(view_.position_of(k));
     const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
-    const uint16_t tag = entry ? TagNumber(catalogue_, record) : 0;
+    const uint32_t tag = entry ? TagNumber(catalogue_, record) : 0;
     const bool bar = k == view_.CursorRow;
     std::string title;
     if (entry != nullptr) {
@@ -273,7 +273,7 @@ void ListScreen::DrawRows() {
 
 void ListScreen::DrawStatus() {
   const ListGeometry& g = view_.geometry;
-  const uint16_t record = record_at(view_.cursor_position());
+  const uint32_t record = record_at(view_.cursor_position());
   const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
 
   // The directory and the name as on disk, each from the same column to the

@@ -48,7 +48,7 @@ class ListScreen {
 
  private:
   // The record index at a list position, or NoEntry.
-  uint16_t record_at(int position) const;
+  uint32_t record_at(int position) const;
   // Glyphs at (x, y) in attr, clipped to the screen; no code is interpreted.
   void put(int x, int y, uint8_t attr, std::string_view glyphs);
   // Every row blank in attr.
@@ -72,7 +72,7 @@ class ListScreen {
 // characters that tell it from its neighbours.
 std::string FitGlyphs(std::string glyphs, size_t width);
 // A record's name on disk in code page 437, fitted to width cells.
-std::string NameOnDiskText(const Catalogue& catalogue, uint16_t record, size_t width);
+std::string NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width);
 
 // The directory text of a record as the list shows it (the root, stored
 // empty, is "/"), in code page 437.

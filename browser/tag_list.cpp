@@ -1,39 +1,29 @@
 #include "browser/tag_list.h"
 
-#include <algorithm>
-
 namespace sonapick {
 
-uint16_t TagNumber(const Catalogue& catalogue, uint16_t record) {
-  for (uint16_t i = 0; i < catalogue.TagCount; ++i)
-    if (catalogue.TagList[i] == record) return static_cast<uint16_t>(i + 1);
-  return 0;
+uint32_t TagNumber(const Catalogue& catalogue, uint32_t record) {
+  return catalogue.TagNumber(record);
 }
 
-void AddTag(Catalogue& catalogue, uint16_t record) {
-  if (catalogue.TagCount >= MaxRecords) return;
-  catalogue.TagList[catalogue.TagCount++] = record;
+void AddTag(Catalogue& catalogue, uint32_t record) {
+  catalogue.AddTag(record);
 }
 
-void RemoveTag(Catalogue& catalogue, uint16_t record) {
-  const uint16_t number = TagNumber(catalogue, record);
-  if (number == 0) return;
-  auto* list = catalogue.TagList.data();
-  std::copy(list + number, list + catalogue.TagCount, list + number - 1);
-  list[--catalogue.TagCount] = 0;
+void RemoveTag(Catalogue& catalogue, uint32_t record) {
+  catalogue.RemoveTag(record);
 }
 
-void ToggleTag(Catalogue& catalogue, uint16_t record) {
-  if (TagNumber(catalogue, record) != 0) {
-    RemoveTag(catalogue, record);
+void ToggleTag(Catalogue& catalogue, uint32_t record) {
+  if (catalogue.TagNumber(record) != 0) {
+    catalogue.RemoveTag(record);
   } else {
-    AddTag(catalogue, record);
+    catalogue.AddTag(record);
   }
 }
 
 void ClearTags(Catalogue& catalogue) {
-  catalogue.TagList.fill(0);
-  catalogue.TagCount = 0;
+  catalogue.ClearTags();
 }
 
 }  // namespace sonapick

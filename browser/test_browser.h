@@ -32,7 +32,7 @@ struct Entry {
 // Adds the entries and sorts the list (extension order).
 inline void Fill(Catalogue& catalogue, const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
-    FileRecord* r = catalogue.AddRecord(e.dir, e.name);
+    FileRecord* r = catalogue.AddRecord(e.dir, e.name, "");
     std::strncpy(r->Description, e.description.c_str(), sizeof r->Description - 1);
     r->Format = FormatByte(e.format);
     r->SizeKB = e.size_kb;

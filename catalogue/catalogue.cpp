@@ -6,48 +6,225 @@
 #include <utility>
 
 namespace sonapick {
+namespace {
 
-Catalogue::Catalogue() {
-  OrderIndex.fill(NoEntry);
-  TagList.fill(0);
+// Room for one more entry, growing by doubling.
+void RoomForOneMore(std::vector<uint32_t>& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, 2 * list.capacity()));
 }
 
-FileRecord* Catalogue::AddRecord(uint16_t dir_index, std::string_view file_name) {
-  if (RecordCount >= MaxRecords) return nullptr;
-  std::unique_ptr<FileRecord> record(new (std::nothrow) FileRecord{});
-  if (!record) return nullptr;
-  record->DirIndex = dir_index;
-  size_t n = std::min(file_name.size(), sizeof(record->FileName) - 1);
-  std::memcpy(record->FileName, file_name.data(), n);
-  record->FileName[n] = '\0';
-  RecordTable[RecordCount] = std::move(record);
-  return RecordTable[RecordCount++].get();
+// Takes record out of an index list, renumbering the later records.
+void DropFromList(std::vector<uint32_t>& list, uint32_t record) {
+  auto kept = list.begin();
+  for (uint32_t entry : list) {
+    if (entry == record) continue;
+    *kept++ = entry > record ? entry - 1 : entry;
+  }
+  list.erase(kept, list.end());
 }
 
-FileRecord* Catalogue::Record(uint16_t index) const {
-  return index < RecordCount ? RecordTable[index].get() : nullptr;
+}  // namespace
+
+bool IsPlainHostName(std::string_view name) {
+  return name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == name.npos;
 }
 
-FileRecord* Catalogue::RecordAtPosition(uint16_t position) const {
-  if (position >= MaxRecords || OrderIndex[position] == NoEntry) return nullptr;
-  return Record(OrderIndex[position]);
+void Catalogue::SetCounts() {
+  RecordCount.value_ = static_cast<uint32_t>(RecordTable.size());
+  TagCount.value_ = static_cast<uint32_t>(TagList.entries_.size());
+}
+
+void Catalogue::OrderChanged() {
+  file_name_index_.OrderChanged();
+  host_name_index_.OrderChanged();
+}
+
+void Catalogue::RecordsChanged() {
+  file_name_index_.RecordsChanged();
+  host_name_index_.RecordsChanged();
+  in_extension_order_ = false;
+}
+
+bool Catalogue::Reserve(size_t records, size_t host_name_bytes) {
+  try {
+    RecordTable.reserve(records);
+    tag_numbers_.reserve(records);
+    OrderIndex.entries_.reserve(records);
+    host_names_.Reserve(records, host_name_bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+FileRecord* Catalogue::AddRecord(uint16_t dir_index, std::string_view file_name,
+                                 std::string_view host_name) {
+  if (!IsPlainHostName(host_name)) return nullptr;
+  const size_t count = RecordTable.size();
+  const bool listed = !OrderIndex.entries_.empty();
+  try {
+    RecordTable.emplace_back();
+    tag_numbers_.push_back(0);
+    // Room in the list for every record, so that listing them all never
+    // needs an allocation.
+    RoomForOneMore(OrderIndex.entries_);
+    if (listed) OrderIndex.entries_.push_back(static_cast<uint32_t>(count));
+    host_names_.Append(host_name);
+  } catch (const std::bad_alloc&) {
+    RecordTable.resize(count);
+    tag_numbers_.resize(count);
+    if (listed) OrderIndex.entries_.resize(count);
+    return nullptr;
+  }
+  FileRecord& record = RecordTable.back();
+  record.DirIndex = dir_index;
+  const size_t n = std::min(file_name.size(), sizeof(record.FileName) - 1);
+  std::memcpy(record.FileName, file_name.data(), n);
+  RecordsChanged();
+  if (listed) OrderChanged();
+  SetCounts();
+  return &record;
+}
+
+std::string_view Catalogue::HostName(uint32_t index) const {
+  return index < host_names_.size() ? host_names_[index] : std::string_view();
+}
+
+bool Catalogue::SetHostName(uint32_t index, std::string_view host_name) {
+  if (index >= RecordTable.size() || !IsPlainHostName(host_name)) return false;
+  try {
+    host_names_.Set(index, host_name);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  host_name_index_.RecordsChanged();
+  return true;
+}
+
+std::string_view Catalogue::NameOnDisk(uint32_t index) const {
+  if (index >= RecordTable.size()) return {};
+  const std::string_view host = host_names_[index];
+  return host.empty() ? std::string_view(RecordTable[index].FileName) : host;
 }
 
 void Catalogue::ResetViews() {
-  TagList.fill(0);
-  TagCount = 0;
-  OrderIndex.fill(NoEntry);
+  ClearTags();
+  OrderIndex.entries_.clear();
+  in_extension_order_ = false;
+  OrderChanged();
 }
 
-void Catalogue::RemoveRecord(uint16_t index) {
-  if (index >= RecordCount) return;
-  for (uint16_t i = index; i + 1 < RecordCount; ++i) RecordTable[i] = std::move(RecordTable[i + 1]);
-  RecordTable[--RecordCount].reset();
+void Catalogue::ListInTableOrder() {
+  std::vector<uint32_t>& order = OrderIndex.entries_;
+  // Never more than RecordCount entries, and AddRecord reserves room for
+  // each record: no allocation.
+  order.resize(RecordTable.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  in_extension_order_ = false;
+  OrderChanged();
+}
+
+void Catalogue::OrderSorted(bool by_extension) {
+  in_extension_order_ = by_extension;
+  OrderChanged();
+}
+
+void Catalogue::RemoveRecord(uint32_t index) {
+  if (index >= RecordTable.size()) return;
+  // Both lists keep their order without the record, so the tag numbers of
+  // later tags drop by one.
+  const uint32_t tag = tag_numbers_[index];
+  DropFromList(TagList.entries_, index);
+  tag_numbers_.erase(tag_numbers_.begin() + index);
+  if (tag != 0) {
+    for (uint32_t k = tag - 1; k < TagList.entries_.size(); ++k)
+      tag_numbers_[TagList.entries_[k]] = k + 1;
+  }
+  DropFromList(OrderIndex.entries_, index);
+  RecordTable.erase(RecordTable.begin() + index);
+  host_names_.Erase(index);
+  // An order by extension with equal entries in record order stays one.
+  file_name_index_.RecordRemoved(index);
+  host_name_index_.RecordRemoved(index);
+  OrderChanged();
+  SetCounts();
 }
 
 void Catalogue::ReleaseRecords() {
-  for (uint16_t i = 0; i < RecordCount; ++i) RecordTable[i].reset();
-  RecordCount = 0;
+  RecordTable.clear();
+  host_names_.Clear();
+  tag_numbers_.clear();
+  TagList.entries_.clear();
+  OrderIndex.entries_.clear();
+  RecordsChanged();
+  OrderChanged();
+  SetCounts();
+}
+
+bool Catalogue::ReplaceRecords(CatalogueRecords&& staged) {
+  const auto count = static_cast<uint32_t>(staged.records.size());
+  // Everything that needs memory first: past this, nothing can fail.
+  std::vector<uint32_t> tag_numbers;
+  std::vector<uint32_t> order;
+  try {
+    tag_numbers.assign(count, 0);
+    order.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  RecordTable.swap(staged.records);
+  std::swap(host_names_, staged.host_names);
+  tag_numbers_.swap(tag_numbers);
+  OrderIndex.entries_.swap(order);
+  // The tags of records that are still there stay, in their order.
+  std::vector<uint32_t>& tags = TagList.entries_;
+  tags.erase(std::remove_if(tags.begin(), tags.end(), [count](uint32_t r) { return r >= count; }),
+             tags.end());
+  for (uint32_t k = 0; k < tags.size(); ++k) tag_numbers_[tags[k]] = k + 1;
+  RecordsChanged();
+  ListInTableOrder();
+  SetCounts();
+  return true;
+}
+
+uint32_t Catalogue::TagNumber(uint32_t record) const {
+  return record < tag_numbers_.size() ? tag_numbers_[record] : 0;
+}
+
+bool Catalogue::AddTag(uint32_t record) {
+  if (record >= RecordTable.size() || tag_numbers_[record] != 0) return false;
+  try {
+    TagList.entries_.push_back(record);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  tag_numbers_[record] = static_cast<uint32_t>(TagList.entries_.size());
+  SetCounts();
+  return true;
+}
+
+void Catalogue::RemoveTag(uint32_t record) {
+  const uint32_t number = TagNumber(record);
+  if (number == 0) return;
+  std::vector<uint32_t>& tags = TagList.entries_;
+  tags.erase(tags.begin() + (number - 1));
+  tag_numbers_[record] = 0;
+  for (uint32_t k = number - 1; k < tags.size(); ++k) tag_numbers_[tags[k]] = k + 1;
+  SetCounts();
+}
+
+void Catalogue::ClearTags() {
+  for (uint32_t record : TagList.entries_) tag_numbers_[record] = 0;
+  TagList.entries_.clear();
+  SetCounts();
+}
+
+uint32_t Catalogue::FindBest(SearchName which, std::string_view text) const {
+  if (OrderIndex.empty()) return 0;
+  PrefixIndex& index = which == SearchName::FileName ? file_name_index_ : host_name_index_;
+  if (std::optional<uint32_t> found = index.Find(*this, text)) return *found;
+  // No memory for the index: the walk needs none.
+  return BestMatchByWalk(*this, which, text);
 }
 
 }  // namespace sonapick

@@ -2,75 +2,240 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "catalogue/ordering.h"
 
 namespace sonapick {
 namespace {
 
-TEST(Catalogue, StartsEmptyWithNoEntryOrderAndZeroTags) {
-  Catalogue c;
-  EXPECT_EQ(c.RecordCount, 0);
-  EXPECT_EQ(c.TagCount, 0);
-  EXPECT_EQ(c.SortMode, ExtensionOrder);
-  for (uint16_t p : c.OrderIndex) ASSERT_EQ(p, NoEntry);
-  for (uint16_t t : c.TagList) ASSERT_EQ(t, 0);
-  EXPECT_EQ(c.RecordAtPosition(0), nullptr);
+// The table's names in record order, and the listed names in list order.
+std::string TableNames(const Catalogue& c) {
+  std::string names;
+  for (uint32_t i = 0; i < c.RecordCount; ++i) names += c.Record(i)->FileName;
+  return names;
+}
+std::string ListedNames(const Catalogue& c) {
+  std::string names;
+  for (uint32_t p = 0; p < c.OrderIndex.size(); ++p) names += c.RecordAtPosition(p)->FileName;
+  return names;
+}
+// The tagged names in tagging order, each with its tag number.
+std::string TaggedNames(const Catalogue& c) {
+  std::string names;
+  for (uint32_t record : c.TagList) {
+    names += c.Record(record)->FileName + std::to_string(c.TagNumber(record));
+  }
+  return names;
 }
 
-TEST(Catalogue, AddedRecordIsZeroFilledBesideDirectoryAndName) {
+TEST(Catalogue, StartsEmptyWithNoOrderAndNoTags) {
   Catalogue c;
-  FileRecord* r = c.AddRecord(3, "SONG.MOD");
+  EXPECT_EQ(c.RecordCount, 0u);
+  EXPECT_EQ(c.TagCount, 0u);
+  EXPECT_EQ(c.SortMode, ExtensionOrder);
+  EXPECT_TRUE(c.OrderIndex.empty());
+  EXPECT_EQ(c.OrderIndex[0], NoEntry);
+  EXPECT_EQ(c.TagList[0], NoEntry);
+  EXPECT_EQ(c.RecordAtPosition(0), nullptr);
+  EXPECT_EQ(c.HostName(0), "");
+}
+
+TEST(Catalogue, AddedRecordIsZeroFilledBesideDirectoryAndNames) {
+  Catalogue c;
+  FileRecord* r = c.AddRecord(3, "SONG.MOD", "Song of the Sea.mod");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->DirIndex, 3);
   EXPECT_STREQ(r->FileName, "SONG.MOD");
   const auto* bytes = reinterpret_cast<const uint8_t*>(r);
-  for (size_t i = 15; i < sizeof(FileRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
+  for (size_t i = 2 + 9; i < sizeof(FileRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
   EXPECT_EQ(c.Record(0), r);
   EXPECT_EQ(c.Record(1), nullptr);
+  EXPECT_EQ(c.HostName(0), "Song of the Sea.mod");
+  EXPECT_EQ(c.NameOnDisk(0), "Song of the Sea.mod");
 }
 
 TEST(Catalogue, NameLongerThanTwelveIsCutInsideTheField) {
   Catalogue c;
-  FileRecord* r = c.AddRecord(0, "ABCDEFGHIJKLMNOP");
+  FileRecord* r = c.AddRecord(0, "ABCDEFGHIJKLMNOP", "");
   ASSERT_NE(r, nullptr);
   EXPECT_STREQ(r->FileName, "ABCDEFGHIJKL");
 }
 
-TEST(Catalogue, RefusesTheRecordAfterMaxRecords) {
+TEST(Catalogue, HasNoFixedLimit) {
   Catalogue c;
-  for (int i = 0; i < MaxRecords; ++i) ASSERT_NE(c.AddRecord(0, "A.MOD"), nullptr);
-  EXPECT_EQ(c.AddRecord(0, "B.MOD"), nullptr);
-  EXPECT_EQ(c.RecordCount, MaxRecords);
+  ASSERT_TRUE(c.Reserve(100000, 100000 * 12));
+  for (int i = 0; i < 100000; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".MOD";
+    ASSERT_NE(c.AddRecord(static_cast<uint16_t>(i % 5000), name, "file " + name), nullptr) << i;
+  }
+  EXPECT_EQ(c.RecordCount, 100000u);
+  SortCatalogue(c);
+  EXPECT_EQ(c.OrderIndex.size(), 100000u);
+  EXPECT_EQ(c.OrderIndex[100000], NoEntry);
+  EXPECT_STREQ(c.Record(99999)->FileName, "F99999.MOD");
+  EXPECT_EQ(c.HostName(99999), "file F99999.MOD");
+  EXPECT_EQ(c.Record(99999)->DirIndex, 99999 % 5000);
 }
 
-TEST(Catalogue, RemoveKeepsTheTableDense) {
+TEST(Catalogue, KeepsOnlyPlainHostNames) {
   struct Case {
-    uint16_t remove;
-    std::string expected;  // names left, in table order
-  } cases[] = {{0, "BC"}, {1, "AC"}, {2, "AB"}, {3, "ABC"}};
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"", true},  // not known yet
+      {"Space Debris.mod", true},
+      {"\xC3\xBC"
+       "ber.xm",
+       true},  // UTF-8
+      {std::string(1000, 'n'), true},
+      {".x", true},
+      {".", false},
+      {"..", false},
+      {"a/b.mod", false},
+      {"/", false},
+      {std::string("a\0b", 3), false},
+  };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     Catalogue c;
-    c.AddRecord(0, "A");
-    c.AddRecord(0, "B");
-    c.AddRecord(0, "C");
+    EXPECT_EQ(c.AddRecord(0, "A.MOD", k.name) != nullptr, k.kept);
+    EXPECT_EQ(c.RecordCount, k.kept ? 1u : 0u);
+
+    ASSERT_NE(c.AddRecord(0, "B.MOD", "before"), nullptr);
+    const uint32_t b = c.RecordCount - 1;
+    EXPECT_EQ(c.SetHostName(b, k.name), k.kept);
+    EXPECT_EQ(c.HostName(b), k.kept ? k.name : "before");
+  }
+  Catalogue c;
+  EXPECT_FALSE(c.SetHostName(0, "X.MOD"));  // no such record
+}
+
+TEST(Catalogue, NameOnDiskIsTheDosNameUntilTheHostNameIsKnown) {
+  Catalogue c;
+  c.AddRecord(0, "SPACE~TB.MOD", "");
+  EXPECT_EQ(c.NameOnDisk(0), "SPACE~TB.MOD");
+  ASSERT_TRUE(c.SetHostName(0, "Space Debris.mod"));
+  EXPECT_EQ(c.NameOnDisk(0), "Space Debris.mod");
+  EXPECT_EQ(c.NameOnDisk(1), "");
+}
+
+// Names set again and again leave unused bytes behind, which are given back
+// from time to time: every other name must survive that.
+TEST(Catalogue, HostNamesSurviveBeingSetAgainAndAgain) {
+  Catalogue c;
+  for (int i = 0; i < 50; ++i) c.AddRecord(0, "R.MOD", "name " + std::to_string(i));
+  for (int round = 0; round < 2000; ++round) {
+    const auto i = static_cast<uint32_t>(round % 50);
+    ASSERT_TRUE(c.SetHostName(
+        i, std::string(static_cast<size_t>(round % 300), 'x') + "#" + std::to_string(i)));
+  }
+  for (uint32_t i = 0; i < 50; ++i) {
+    const std::string_view name = c.HostName(i);
+    EXPECT_EQ(name.substr(name.find('#')), "#" + std::to_string(i)) << i;
+  }
+}
+
+TEST(Catalogue, RemoveKeepsTheTableDenseAndTheViewsValid) {
+  struct Case {
+    uint32_t remove;
+    std::string table;   // names left, in table order
+    std::string listed;  // in list order (description order: D C B A)
+    std::string tagged;  // tags were C, A, D
+  } cases[] = {
+      {0, "BCD", "DCB", "C1D2"}, {1, "ACD", "DCA", "C1A2D3"},   {2, "ABD", "DBA", "A1D2"},
+      {3, "ABC", "CBA", "C1A2"}, {4, "ABCD", "DCBA", "C1A2D3"},  // no such record
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.remove);
+    Catalogue c;
+    const char* descriptions[] = {"4", "3", "2", "1"};
+    for (int i = 0; i < 4; ++i) {
+      const std::string name(1, static_cast<char>('A' + i));
+      std::strcpy(c.AddRecord(0, name, "host " + name)->Description, descriptions[i]);
+    }
+    c.SortMode = DescriptionOrder;
+    SortCatalogue(c);
+    for (uint32_t r : {2u, 0u, 3u}) ASSERT_TRUE(c.AddTag(r));
+
     c.RemoveRecord(k.remove);
-    std::string left;
-    for (uint16_t i = 0; i < c.RecordCount; ++i) left += c.Record(i)->FileName;
-    EXPECT_EQ(left, k.expected) << "removing " << k.remove;
-    EXPECT_EQ(c.RecordTable[c.RecordCount], nullptr);
+    EXPECT_EQ(TableNames(c), k.table);
+    EXPECT_EQ(ListedNames(c), k.listed);
+    EXPECT_EQ(TaggedNames(c), k.tagged);
+    EXPECT_EQ(c.TagCount, c.TagList.size());
+    for (uint32_t i = 0; i < c.RecordCount; ++i)
+      EXPECT_EQ(c.HostName(i), std::string("host ") + c.Record(i)->FileName);
+    EXPECT_EQ(c.HostName(c.RecordCount), "");
+    EXPECT_EQ(c.Record(c.RecordCount), nullptr);
   }
 }
 
 TEST(Catalogue, ResetViewsDropsTagsAndOrder) {
   Catalogue c;
-  c.AddRecord(0, "A");
-  c.OrderIndex[0] = 0;
-  c.TagList[0] = 0;
-  c.TagCount = 1;
+  c.AddRecord(0, "A", "");
+  c.ListInTableOrder();
+  ASSERT_TRUE(c.AddTag(0));
   c.ResetViews();
-  EXPECT_EQ(c.TagCount, 0);
+  EXPECT_EQ(c.TagCount, 0u);
+  EXPECT_EQ(c.TagNumber(0), 0u);
   EXPECT_EQ(c.OrderIndex[0], NoEntry);
   EXPECT_EQ(c.RecordAtPosition(0), nullptr);
+  // A record added now is not listed until the list is made again.
+  c.AddRecord(0, "B", "");
+  EXPECT_TRUE(c.OrderIndex.empty());
+}
+
+TEST(Catalogue, ARecordAddedToAListIsListedLast) {
+  Catalogue c;
+  c.AddRecord(0, "B", "");
+  c.AddRecord(0, "A", "");
+  SortCatalogue(c);
+  c.AddRecord(0, "0", "");
+  EXPECT_EQ(ListedNames(c), "AB0");
+}
+
+TEST(Catalogue, TagsKeepTheirOrderAndNumbers) {
+  Catalogue c;
+  for (const char* name : {"A", "B", "C", "D", "E"}) c.AddRecord(0, name, "");
+  for (uint32_t r : {3u, 0u, 4u, 1u}) ASSERT_TRUE(c.AddTag(r));
+  EXPECT_EQ(TaggedNames(c), "D1A2E3B4");
+  EXPECT_FALSE(c.AddTag(0));  // tagged already
+  EXPECT_FALSE(c.AddTag(5));  // no such record
+  EXPECT_EQ(c.TagNumber(2), 0u);
+
+  c.RemoveTag(3);  // the first: the rest keep their order, numbered 1 to 3
+  EXPECT_EQ(TaggedNames(c), "A1E2B3");
+  EXPECT_EQ(c.TagNumber(3), 0u);
+  c.RemoveTag(3);  // untagged: nothing
+  c.RemoveTag(1);  // the last
+  EXPECT_EQ(TaggedNames(c), "A1E2");
+  ASSERT_TRUE(c.AddTag(3));
+  EXPECT_EQ(TaggedNames(c), "A1E2D3");
+  EXPECT_EQ(c.TagCount, 3u);
+
+  c.ClearTags();
+  EXPECT_EQ(c.TagCount, 0u);
+  for (uint32_t r = 0; r < c.RecordCount; ++r) EXPECT_EQ(c.TagNumber(r), 0u);
+}
+
+TEST(Catalogue, ReplacedRecordsKeepTheTagsThatStillNameOne) {
+  Catalogue c;
+  for (const char* name : {"A", "B", "C", "D"}) c.AddRecord(0, name, "");
+  for (uint32_t r : {3u, 1u}) ASSERT_TRUE(c.AddTag(r));
+  CatalogueRecords staged;
+  staged.records.resize(2);
+  std::strcpy(staged.records[0].FileName, "X");
+  std::strcpy(staged.records[1].FileName, "Y");
+  staged.host_names.Append("x");
+  staged.host_names.Append("");
+  ASSERT_TRUE(c.ReplaceRecords(std::move(staged)));
+  EXPECT_EQ(TableNames(c), "XY");
+  EXPECT_EQ(ListedNames(c), "XY");
+  EXPECT_EQ(TaggedNames(c), "Y1");
+  EXPECT_EQ(c.HostName(0), "x");
+  EXPECT_EQ(c.NameOnDisk(1), "Y");
 }
 
 }  // namespace

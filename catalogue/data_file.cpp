@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "catalogue/formats.h"
@@ -13,22 +16,34 @@
 namespace sonapick {
 namespace {
 
+constexpr DataFileProblem kNone = DataFileProblem::None;
 constexpr DataFileProblem kUnsupported = DataFileProblem::Unsupported;
 constexpr DataFileProblem kInvalid = DataFileProblem::Invalid;
 
-// How many bytes of a stored record each structure version carries; the
-// rest of the 80-byte record starts zero.
+// The two ways the structures lay out what follows the header.
+enum class Layout {
+  Fixed,  // 1.0 to 2.1: 16-bit counts, paths in 144-byte places
+  Open,   // 3.0: 32-bit counts and lengths, texts of any length
+};
+
+// Each structure version: its layout, how many bytes of a record it
+// carries (the rest of the 80-byte record starts zero), and what a reading
+// of it gives.
 struct Version {
   uint8_t major;
   uint8_t minor;
+  Layout layout;
   size_t record_size;
   DataFileStatus result;
 };
-constexpr std::array<Version, 3> kVersions{{
-    {1, 0, 60, DataFileStatus::Converted},
-    {2, 0, 61, DataFileStatus::Converted},
-    {2, 1, DataFileRecordSize, DataFileStatus::Current},
+constexpr std::array<Version, 4> kVersions{{
+    {1, 0, Layout::Fixed, 60, DataFileStatus::Converted},
+    {2, 0, Layout::Fixed, 61, DataFileStatus::Converted},
+    {2, 1, Layout::Fixed, DataFileRecordSize, DataFileStatus::Current},
+    {3, 0, Layout::Open, DataFileRecordSize, DataFileStatus::Current},
 }};
+constexpr DataFileVersion kFixedVersion{2, 1};
+constexpr DataFileVersion kOpenVersion{3, 0};
 
 const Version* FindVersion(uint8_t major, uint8_t minor) {
   for (const Version& v : kVersions) {
@@ -37,26 +52,38 @@ const Version* FindVersion(uint8_t major, uint8_t minor) {
   return nullptr;
 }
 
+// Records are read and checked this many at a time.
+constexpr size_t kRecordsAtOnce = 1024;
+// Blocks of text are read in pieces of at most this size, so that memory
+// follows the bytes that are really there, not a count a damaged file names.
+constexpr size_t kBlockPiece = size_t{1} << 20;
+// The writer hands out and compares the file in pieces of this size.
+constexpr size_t kWritePiece = size_t{64} << 10;
+
 // Reads exactly count bytes; false when the file ends first.
 bool ReadExact(File& file, void* buffer, size_t count) {
   return file.read_full(buffer, count) == count;
 }
 
+uint32_t Le(const uint8_t* bytes, size_t width) {
+  uint32_t value = 0;
+  for (size_t k = width; k-- > 0;) value = value << 8 | bytes[k];
+  return value;
+}
+
 bool ReadInt16(File& file, int16_t& value) {
   uint8_t bytes[2];
   if (!ReadExact(file, bytes, 2)) return false;
-  value = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+  value = static_cast<int16_t>(Le(bytes, 2));
   return true;
 }
 
-void PutInt16(uint8_t* out, int16_t value) {
-  auto v = static_cast<uint16_t>(value);
-  out[0] = static_cast<uint8_t>(v & 0xFF);
-  out[1] = static_cast<uint8_t>(v >> 8);
-}
-
-bool WriteAll(File& file, const void* buffer, size_t count) {
-  return file.write(buffer, count) == count;
+// How many more bytes the file holds, when it can tell.
+std::optional<uint64_t> BytesLeft(File& file) {
+  const int64_t length = file.length();
+  const int64_t at = file.tell();
+  if (length < 0 || at < 0 || at > length) return std::nullopt;
+  return static_cast<uint64_t>(length - at);
 }
 
 // A record's FileName names a file inside its directory: one plain name. Any
@@ -67,44 +94,73 @@ bool IsPlainName(const char* name) {
   return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos;
 }
 
-// Whether the file at path holds exactly these bytes.
-bool HoldsExactly(FileSystem& fs, std::string_view path, const uint8_t* bytes, size_t size) {
-  std::unique_ptr<File> file = fs.open_own(path);
-  if (file == nullptr || file->length() != static_cast<int64_t>(size)) return false;
-  std::unique_ptr<uint8_t[]> held(new (std::nothrow) uint8_t[size + 1]);
-  // One byte more is asked for, so that a file grown since its length was
-  // taken does not pass.
-  return held != nullptr && file->read_full(held.get(), size + 1) == size &&
-         std::memcmp(held.get(), bytes, size) == 0;
-}
-
-// The file a new data file is written to before it takes the data file's
-// place: beside it, so that the move stays on one file system, and hidden,
-// so that a scan of that directory never lists it.
-std::string new_file_beside(std::string_view data_file) {
-  const PathParts parts = split_path(data_file);
-  return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
+// A directory path as the file keeps it: up to its first NUL.
+std::string_view StoredPath(const std::string& path) {
+  return std::string_view(path.c_str());
 }
 
 // Everything past the header, read into temporaries so that a refused file
 // leaves the caller's catalogue and directory list as they were.
 struct Staged {
   std::vector<std::string> dirs;
-  uint16_t count = 0;
-  std::unique_ptr<FileRecord[]> records;  // the records as read, in file order
-  // Records for the positions from have_records up, where the catalogue has
-  // none to be overwritten.
-  uint16_t have_records = 0;
-  std::unique_ptr<std::unique_ptr<FileRecord>[]> more;
+  CatalogueRecords records;
 };
 
-// None when the file was read into staged, else why it is refused.
-DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
+// Reads count stored records of the version's size into records, checking
+// each; None, or why the file is refused.
+DataFileProblem ReadRecords(File& file, const Version& version, uint32_t count, size_t dir_count,
+                            std::vector<FileRecord>& records) {
+  const size_t size = version.record_size;
+  // Room for what the file can hold, at most the count: a count larger than
+  // the file costs no memory.
+  const std::optional<uint64_t> left = BytesLeft(file);
+  records.reserve(left ? std::min<uint64_t>(count, *left / size) : std::min<size_t>(count, 65536));
+  std::vector<uint8_t> stored(kRecordsAtOnce * size);
+  for (uint32_t done = 0; done < count;) {
+    const size_t n = std::min<size_t>(kRecordsAtOnce, count - done);
+    if (!ReadExact(file, stored.data(), n * size)) return kInvalid;
+    for (size_t i = 0; i < n; ++i) {
+      FileRecord record{};
+      std::memcpy(&record, stored.data() + i * size, size);
+      if (size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
+      // A record that names no directory of the file, or a format without an
+      // entry in the format tables, cannot be used: the file is refused and
+      // the caller rebuilds the catalogue.
+      if (record.DirIndex >= dir_count) return kInvalid;
+      if (!IsFormatId(record.Format) && record.Format != FormatPending) return kInvalid;
+      // Texts are cut inside their fields so that they always end there.
+      record.FileName[sizeof(record.FileName) - 1] = '\0';
+      record.Description[sizeof(record.Description) - 1] = '\0';
+      if (!IsPlainName(record.FileName)) return kInvalid;
+      records.push_back(record);
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  return kNone;
+}
+
+// Reads a block of size bytes; false when the file ends first.
+bool ReadBlock(File& file, uint32_t size, std::string& block) {
+  const std::optional<uint64_t> left = BytesLeft(file);
+  if (left && *left < size) return false;
+  if (left) block.reserve(size);
+  while (block.size() < size) {
+    const size_t have = block.size();
+    const size_t n = std::min<size_t>(kBlockPiece, size - have);
+    block.resize(have + n);
+    if (!ReadExact(file, block.data() + have, n)) return false;
+  }
+  return true;
+}
+
+// Structures 1.0 to 2.1.
+DataFileProblem ReadFixedBody(File& file, const Version& version, Staged& staged) {
   int16_t dir_count;
   if (!ReadInt16(file, dir_count)) return kInvalid;
   if (dir_count < 0 || dir_count > DataFileMaxDirs) return kUnsupported;
   std::array<char, DataFileDirSlot * DataFileMaxDirs> block{};
-  if (!ReadExact(file, block.data(), DataFileDirSlot * dir_count)) return kInvalid;
+  if (!ReadExact(file, block.data(), DataFileDirSlot * static_cast<size_t>(dir_count)))
+    return kInvalid;
   for (int k = 0; k < dir_count; ++k) {
     const char* path = block.data() + DataFilePathStride * k;
     const void* end = std::memchr(path, '\0', DataFilePathStride);
@@ -116,46 +172,210 @@ DataFileProblem ReadBody(File& file, const Version& version, Staged& staged) {
 
   int16_t record_count;
   if (!ReadInt16(file, record_count)) return kInvalid;
-  if (record_count < 0 || record_count > MaxRecords) return kUnsupported;
-  // Each record is filled below: its stored bytes, then zeros.
-  staged.records.reset(new (std::nothrow) FileRecord[record_count]);
-  if (staged.records == nullptr) return kUnsupported;
+  if (record_count < 0 || static_cast<uint32_t>(record_count) > DataFileMaxRecords)
+    return kUnsupported;
+  const auto count = static_cast<uint32_t>(record_count);
+  if (DataFileProblem problem =
+          ReadRecords(file, version, count, staged.dirs.size(), staged.records.records);
+      problem != kNone)
+    return problem;
+  // No host names: the records have them empty until they are learnt.
+  staged.records.host_names.Reserve(count, 0);
+  for (uint32_t i = 0; i < count; ++i) staged.records.host_names.Append({});
+  return kNone;
+}
 
-  // All records in one read: a full catalogue is a few hundred kilobytes.
-  const size_t stored_size = static_cast<size_t>(record_count) * version.record_size;
-  std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[stored_size + 1]);
-  if (stored == nullptr) return kUnsupported;
-  if (!ReadExact(file, stored.get(), stored_size)) return kInvalid;
-  for (int i = 0; i < record_count; ++i) {
-    FileRecord& record = staged.records[i];
-    std::memcpy(&record, stored.get() + static_cast<size_t>(i) * version.record_size,
-                version.record_size);
-    std::memset(reinterpret_cast<uint8_t*>(&record) + version.record_size, 0,
-                sizeof(FileRecord) - version.record_size);
-    if (version.record_size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
-    // A record that names no directory of the file, or a format without an
-    // entry in the format tables, cannot be used: the file is refused and
-    // the caller rebuilds the catalogue.
-    if (record.DirIndex >= dir_count) return kInvalid;
-    if (!IsFormatId(record.Format) && record.Format != FormatPending) return kInvalid;
-    // Texts are cut inside their fields so that they always end there.
-    record.FileName[sizeof(record.FileName) - 1] = '\0';
-    record.Description[sizeof(record.Description) - 1] = '\0';
-    if (!IsPlainName(record.FileName)) return kInvalid;
+// Structure 3.0.
+DataFileProblem ReadOpenBody(File& file, const Version& version, Staged& staged) {
+  uint8_t counts[DataFileOpenHeaderSize - DataFileHeaderSize];
+  if (!ReadExact(file, counts, sizeof counts)) return kInvalid;
+  const uint32_t dir_count = Le(counts, 4);
+  const uint32_t path_bytes = Le(counts + 4, 4);
+  const uint32_t record_count = Le(counts + 8, 4);
+  const uint32_t name_bytes = Le(counts + 12, 4);
+  if (dir_count > MaxCatalogueDirs) return kUnsupported;
+
+  std::string paths;
+  if (!ReadBlock(file, path_bytes, paths)) return kInvalid;
+  // D paths, each ending at its NUL, and nothing after the last.
+  if (!paths.empty() && paths.back() != '\0') return kInvalid;
+  if (static_cast<size_t>(std::count(paths.begin(), paths.end(), '\0')) != dir_count)
+    return kInvalid;
+  staged.dirs.reserve(dir_count);
+  for (size_t at = 0; at < paths.size();) {
+    const size_t end = paths.find('\0', at);
+    staged.dirs.emplace_back(paths, at, end - at);
+    at = end + 1;
   }
-  // The catalogue's own records are overwritten; only positions it has no
-  // record for need new ones, made now so that nothing can fail later.
-  if (record_count > staged.have_records) {
-    const int more = record_count - staged.have_records;
-    staged.more.reset(new (std::nothrow) std::unique_ptr<FileRecord>[more]);
-    if (staged.more == nullptr) return kUnsupported;
-    for (int i = 0; i < more; ++i) {
-      staged.more[i].reset(new (std::nothrow) FileRecord{});
-      if (staged.more[i] == nullptr) return kUnsupported;
+
+  if (DataFileProblem problem =
+          ReadRecords(file, version, record_count, staged.dirs.size(), staged.records.records);
+      problem != kNone)
+    return problem;
+
+  std::string names;
+  if (!ReadBlock(file, name_bytes, names)) return kInvalid;
+  HostNames& host_names = staged.records.host_names;
+  if (!host_names.TakeBlock(std::move(names), record_count)) return kInvalid;
+  for (uint32_t i = 0; i < record_count; ++i) {
+    if (!IsPlainHostName(host_names[i])) return kInvalid;
+  }
+  return kNone;
+}
+
+// Hands bytes on in pieces of kWritePiece to a sink, which may refuse a
+// piece; after a refusal nothing more is handed on.
+class PieceWriter {
+ public:
+  using Sink = std::function<bool(const uint8_t* bytes, size_t count)>;
+  explicit PieceWriter(Sink sink) : sink_(std::move(sink)), buffer_(kWritePiece) {}
+
+  void Put(const void* bytes, size_t count) {
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    while (count > 0 && ok_) {
+      const size_t n = std::min(count, buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, in, n);
+      used_ += n;
+      in += n;
+      count -= n;
+      if (used_ == buffer_.size()) Flush();
     }
   }
-  staged.count = static_cast<uint16_t>(record_count);
-  return DataFileProblem::None;
+  void PutLe(uint32_t value, size_t width) {
+    uint8_t bytes[4];
+    for (size_t k = 0; k < width; ++k) bytes[k] = static_cast<uint8_t>(value >> (8 * k));
+    Put(bytes, width);
+  }
+  // Hands on what is left; whether the sink took every piece.
+  bool Finish() {
+    if (used_ > 0) Flush();
+    return ok_;
+  }
+
+ private:
+  void Flush() {
+    ok_ = ok_ && sink_(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+  Sink sink_;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+// What a data file of one structure holds, laid out as bytes through a
+// PieceWriter.
+struct Image {
+  const Catalogue& catalogue;
+  const std::vector<std::string>& dirs;
+  DataFileVersion version;
+  uint32_t path_bytes = 0;  // 3.0
+  uint32_t name_bytes = 0;  // 3.0
+  uint64_t size = 0;
+
+  // False when the texts outgrow 32-bit lengths.
+  bool Measure() {
+    const uint64_t records = uint64_t{DataFileRecordSize} * catalogue.RecordCount;
+    if (version == kFixedVersion) {
+      size = 14 + DataFileDirSlot * dirs.size() + records;
+      return true;
+    }
+    uint64_t paths = 0, names = 0;
+    for (const std::string& dir : dirs) paths += StoredPath(dir).size() + 1;
+    for (uint32_t record : catalogue.OrderIndex) names += catalogue.HostName(record).size() + 1;
+    constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
+    if (paths > kMax || names > kMax) return false;
+    path_bytes = static_cast<uint32_t>(paths);
+    name_bytes = static_cast<uint32_t>(names);
+    size = DataFileOpenHeaderSize + paths + records + names;
+    return true;
+  }
+
+  void Write(PieceWriter& out) const {
+    out.Put(DataFileMagic, sizeof(DataFileMagic));
+    out.Put(&version.major, 1);
+    out.Put(&version.minor, 1);
+    if (version == kFixedVersion) {
+      out.PutLe(static_cast<uint32_t>(dirs.size()), 2);
+      std::array<char, DataFileDirSlot * DataFileMaxDirs> block{};
+      for (size_t k = 0; k < dirs.size(); ++k) {
+        const std::string_view path = StoredPath(dirs[k]);
+        std::memcpy(block.data() + DataFilePathStride * k, path.data(), path.size());
+      }
+      out.Put(block.data(), DataFileDirSlot * dirs.size());
+      out.PutLe(catalogue.RecordCount, 2);
+    } else {
+      out.PutLe(static_cast<uint32_t>(dirs.size()), 4);
+      out.PutLe(path_bytes, 4);
+      out.PutLe(catalogue.RecordCount, 4);
+      out.PutLe(name_bytes, 4);
+      for (const std::string& dir : dirs) {
+        const std::string_view path = StoredPath(dir);
+        out.Put(path.data(), path.size() + 1);  // with its NUL
+      }
+    }
+    for (uint32_t record : catalogue.OrderIndex)
+      out.Put(catalogue.Record(record), DataFileRecordSize);
+    if (version == kOpenVersion) {
+      static constexpr char kNul = '\0';
+      for (uint32_t record : catalogue.OrderIndex) {
+        const std::string_view name = catalogue.HostName(record);
+        out.Put(name.data(), name.size());
+        out.Put(&kNul, 1);
+      }
+    }
+  }
+};
+
+// Whether the file at path holds exactly the image's bytes: compared piece
+// by piece as the image is laid out, without a copy of either.
+bool HoldsExactly(FileSystem& fs, std::string_view path, const Image& image) {
+  std::unique_ptr<File> file = fs.open_own(path);
+  if (file == nullptr || file->length() != static_cast<int64_t>(image.size)) return false;
+  std::vector<uint8_t> held(kWritePiece);
+  PieceWriter compare([&](const uint8_t* bytes, size_t count) {
+    return file->read_full(held.data(), count) == count &&
+           std::memcmp(held.data(), bytes, count) == 0;
+  });
+  image.Write(compare);
+  if (!compare.Finish()) return false;
+  // A file grown since its length was taken does not pass.
+  uint8_t more;
+  return file->read_full(&more, 1) == 0;
+}
+
+// The file a new data file is written to before it takes the data file's
+// place: beside it, so that the move stays on one file system, and hidden,
+// so that a scan of that directory never lists it.
+std::string new_file_beside(std::string_view data_file) {
+  const PathParts parts = split_path(data_file);
+  return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
+}
+
+bool WriteImage(FileSystem& fs, std::string_view data_file, const Image& image) {
+  // A data file that holds these bytes already is left as it is: writing
+  // it again would change nothing but cost the writes and the move (which
+  // some file systems make wait for the new file's blocks).
+  if (HoldsExactly(fs, data_file, image)) return true;
+
+  // Written in full to a new file first: an interrupted write (a kill, a
+  // full disk) leaves the old data file as it was, and the move replaces a
+  // link named as the data file instead of writing through it. A new file
+  // left over by an interrupted run is taken away first.
+  const std::string new_file = new_file_beside(data_file);
+  std::unique_ptr<File> file = fs.create_new(new_file, NewFileAccess::kShared);
+  if (file == nullptr && fs.remove(new_file))
+    file = fs.create_new(new_file, NewFileAccess::kShared);
+  if (file == nullptr) return false;
+  PieceWriter out(
+      [&file](const uint8_t* bytes, size_t count) { return file->write(bytes, count) == count; });
+  image.Write(out);
+  const bool ok = out.Finish();
+  file.reset();
+  if (ok && fs.rename(new_file, data_file)) return true;
+  fs.remove(new_file);
+  return false;
 }
 
 }  // namespace
@@ -184,78 +404,42 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
   if (version == nullptr) return refuse(kUnsupported);
 
   Staged staged;
-  staged.have_records = catalogue.RecordCount;
-  if (DataFileProblem problem = ReadBody(*file, *version, staged); problem != DataFileProblem::None)
-    return refuse(problem);
-
-  for (uint16_t i = 0; i < staged.count; ++i) {
-    std::unique_ptr<FileRecord>& slot = catalogue.RecordTable[i];
-    if (i >= staged.have_records) slot = std::move(staged.more[i - staged.have_records]);
-    *slot = staged.records[i];
-    catalogue.OrderIndex[i] = i;
+  try {
+    const DataFileProblem problem = version->layout == Layout::Fixed
+                                        ? ReadFixedBody(*file, *version, staged)
+                                        : ReadOpenBody(*file, *version, staged);
+    if (problem != kNone) return refuse(problem);
+  } catch (const std::bad_alloc&) {
+    return refuse(kUnsupported);
   }
-  for (uint16_t i = staged.count; i < staged.have_records; ++i) catalogue.RecordTable[i].reset();
-  catalogue.RecordCount = staged.count;
-  // Positions past the new records would otherwise keep indexes of the old
-  // catalogue.
-  std::fill(catalogue.OrderIndex.begin() + staged.count, catalogue.OrderIndex.end(), NoEntry);
+  if (!catalogue.ReplaceRecords(std::move(staged.records))) return refuse(kUnsupported);
   dirs = std::move(staged.dirs);
   read.status = version->result;
   return read;
 }
 
+DataFileVersion DataFileVersionFor(const Catalogue& catalogue,
+                                   const std::vector<std::string>& dirs) {
+  const bool fits = dirs.size() <= DataFileMaxDirs && catalogue.RecordCount <= DataFileMaxRecords &&
+                    std::all_of(dirs.begin(), dirs.end(), [](const std::string& dir) {
+                      return StoredPath(dir).size() < DataFilePathStride;
+                    });
+  return fits ? kFixedVersion : kOpenVersion;
+}
+
 bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
                    std::string_view data_file) {
-  const uint16_t count = catalogue.RecordCount;
-  // The records go out in list order; an order that does not name every
+  // The records go out in list order; an order that does not list every
   // record would lose some, so such a catalogue is not written at all.
-  for (uint16_t i = 0; i < count; ++i) {
-    if (catalogue.Record(catalogue.OrderIndex[i]) == nullptr) return false;
+  if (catalogue.OrderIndex.size() != catalogue.RecordCount) return false;
+  if (dirs.size() > MaxCatalogueDirs) return false;
+  Image image{catalogue, dirs, DataFileVersionFor(catalogue, dirs)};
+  if (!image.Measure()) return false;
+  try {
+    return WriteImage(fs, data_file, image);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (dirs.size() > DataFileMaxDirs) return false;
-
-  // The whole file in memory: a full catalogue is a few hundred kilobytes.
-  const size_t size = DataFileHeaderSize + 2 + DataFileDirSlot * dirs.size() + 2 +
-                      static_cast<size_t>(DataFileRecordSize) * count;
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]{});
-  if (image == nullptr) return false;
-  std::memcpy(image.get(), DataFileMagic, sizeof(DataFileMagic));
-  image[8] = 2;
-  image[9] = 1;
-  PutInt16(image.get() + 10, static_cast<int16_t>(dirs.size()));
-  uint8_t* block = image.get() + 12;
-  for (size_t k = 0; k < dirs.size(); ++k) {
-    size_t n = std::min(dirs[k].size(), DataFilePathStride - 1);
-    n = std::find(dirs[k].begin(), dirs[k].begin() + n, '\0') - dirs[k].begin();
-    std::memcpy(block + DataFilePathStride * k, dirs[k].data(), n);
-  }
-  uint8_t* records = block + DataFileDirSlot * dirs.size();
-  PutInt16(records, static_cast<int16_t>(count));
-  records += 2;
-  for (uint16_t i = 0; i < count; ++i) {
-    std::memcpy(records + static_cast<size_t>(DataFileRecordSize) * i,
-                catalogue.Record(catalogue.OrderIndex[i]), DataFileRecordSize);
-  }
-
-  // A data file that holds these bytes already is left as it is: writing
-  // it again would change nothing but cost the writes and the move (which
-  // some file systems make wait for the new file's blocks).
-  if (HoldsExactly(fs, data_file, image.get(), size)) return true;
-
-  // Written in full to a new file first: an interrupted write (a kill, a
-  // full disk) leaves the old data file as it was, and the move replaces a
-  // link named as the data file instead of writing through it. A new file
-  // left over by an interrupted run is taken away first.
-  const std::string new_file = new_file_beside(data_file);
-  std::unique_ptr<File> file = fs.create_new(new_file, NewFileAccess::kShared);
-  if (file == nullptr && fs.remove(new_file))
-    file = fs.create_new(new_file, NewFileAccess::kShared);
-  if (file == nullptr) return false;
-  const bool ok = WriteAll(*file, image.get(), size);
-  file.reset();
-  if (ok && fs.rename(new_file, data_file)) return true;
-  fs.remove(new_file);
-  return false;
 }
 
 }  // namespace sonapick

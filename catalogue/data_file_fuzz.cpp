@@ -22,17 +22,17 @@ void Check(bool condition) {
 }
 
 void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
-  Check(c.RecordCount <= MaxRecords);
-  Check(dirs.size() <= DataFileMaxDirs);
-  for (const std::string& d : dirs) Check(d.size() < DataFilePathStride);
-  for (size_t p = 0; p < MaxRecords; ++p) {
+  Check(dirs.size() <= MaxCatalogueDirs);
+  Check(c.OrderIndex.size() == c.RecordCount);
+  for (uint32_t p = 0; p <= c.RecordCount; ++p) {
     Check(c.OrderIndex[p] == (p < c.RecordCount ? p : NoEntry));
   }
-  for (uint16_t i = 0; i < MaxRecords; ++i) {
-    const FileRecord* r = c.RecordTable[i].get();
+  for (uint32_t i = 0; i <= c.RecordCount; ++i) {
+    const FileRecord* r = c.Record(i);
     Check((r != nullptr) == (i < c.RecordCount));
     if (r == nullptr) continue;
     Check(r->DirIndex < dirs.size());
+    Check(IsPlainHostName(c.HostName(i)));
     Check(std::memchr(r->FileName, 0, sizeof(r->FileName)) != nullptr);
     // A name that could leave its directory is never accepted.
     const std::string_view name(r->FileName);
@@ -50,14 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
   fs.add_file("/CFG/SONAPICK.DAT", MemoryFileSystem::Bytes(data, data + size));
   auto catalogue = std::make_unique<Catalogue>();
-  FileRecord* old = catalogue->AddRecord(0, "OLD.MOD");
-  catalogue->OrderIndex[0] = 0;
+  const FileRecord* old = catalogue->AddRecord(0, "OLD.MOD", "old.mod");
+  catalogue->ListInTableOrder();
   std::vector<std::string> dirs = {"/OLD"};
 
   const DataFileRead read = ReadDataFile(*catalogue, dirs, fs, "/CFG/SONAPICK.DAT");
   if (read.status == DataFileStatus::Refused) {
     Check(read.problem != DataFileProblem::None);
     Check(catalogue->RecordCount == 1 && catalogue->Record(0) == old);
+    Check(catalogue->HostName(0) == "old.mod");
     Check(dirs == std::vector<std::string>{"/OLD"});
     return 0;
   }
@@ -71,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ReadDataFile(*again, again_dirs, fs, "/CFG/AGAIN.DAT").status == DataFileStatus::Current);
   Check(again_dirs == dirs);
   Check(again->RecordCount == catalogue->RecordCount);
-  for (uint16_t i = 0; i < again->RecordCount; ++i) {
+  const bool open = DataFileVersionFor(*catalogue, dirs).major == 3;
+  for (uint32_t i = 0; i < again->RecordCount; ++i) {
     Check(std::memcmp(again->Record(i), catalogue->Record(i), sizeof(FileRecord)) == 0);
+    // Only structure 3.0 keeps host names.
+    Check(again->HostName(i) == (open ? catalogue->HostName(i) : ""));
   }
   return 0;
 }

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace sonapick {
@@ -31,39 +35,137 @@ const char* ExtensionOf(const FileRecord& record) {
   return "";
 }
 
-// The bytes that CompareByExtension looks at: up to 3 of the extension,
-// then up to 8 of the name, each ending at its NUL and padded with zeros, as
-// one big-endian number (the extension's bytes and the name's first five
-// high, the name's last three low), so that the order of keys is the order
-// of the comparison. The record's index travels with its key.
-struct ExtensionKey {
-  uint64_t high = 0;
-  uint32_t low = 0;
-  uint16_t record = 0;
-  bool operator<(const ExtensionKey& other) const {
-    return high != other.high ? high < other.high : low < other.low;
+// Bytes first to first + width of a text that ends at its NUL or after limit
+// bytes, as a big-endian number with zeros past the end: comparing such
+// numbers compares the texts' bytes there as CompareBounded does.
+uint64_t BigEndian(const char* text, size_t limit, size_t first, size_t width) {
+  const size_t end = std::min(limit, first + width);
+  size_t length = 0;
+  while (length < end && text[length] != '\0') ++length;
+  uint64_t value = 0;
+  for (size_t k = first; k < first + width; ++k)
+    value = value << 8 | (k < length ? static_cast<uint8_t>(text[k]) : 0);
+  return value;
+}
+
+// Bytes first to first + 8 of a description that has no NUL before first,
+// as BigEndian gives them, taken as one word: the part of the record from
+// there is read 8 bytes at once (the last word runs past the field into the
+// record's other fields, which are masked off).
+uint64_t DescriptionChunk(const FileRecord& record, size_t first) {
+  static_assert(offsetof(FileRecord, Description) + 48 <= sizeof(FileRecord));
+  uint64_t word;  // little-endian: the text's first byte lowest
+  std::memcpy(
+      &word, reinterpret_cast<const char*>(&record) + offsetof(FileRecord, Description) + first, 8);
+  size_t keep = std::min<size_t>(8, sizeof(record.Description) - first);
+  // The lowest flagged byte is the first zero byte (higher flags may be wrong).
+  const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+  if (zeros != 0) keep = std::min<size_t>(keep, static_cast<size_t>(std::countr_zero(zeros)) / 8);
+  if (keep < 8) word &= (uint64_t{1} << (8 * keep)) - 1;
+  return __builtin_bswap64(word);
+}
+
+// Each order compares a record's key bytes from the left: for
+// ExtensionOrder up to 3 of the extension, then up to 8 of the name; for
+// DescriptionOrder the whole title. The sort takes them 8 at a time as
+// numbers (chunks): it sorts by the first chunk, then each run of equal
+// chunks by the next, and so on while the key goes on.
+struct SortKey {
+  uint64_t chunk;
+  uint32_t record;
+  bool operator<(const SortKey& other) const {
+    return chunk != other.chunk ? chunk < other.chunk : record < other.record;
   }
 };
 
-ExtensionKey ExtensionKeyOf(const FileRecord& record, uint16_t index) {
-  std::array<uint8_t, 11> bytes{};
-  const char* extension = ExtensionOf(record);
-  for (size_t k = 0; k < 3 && extension[k] != '\0'; ++k)
-    bytes[k] = static_cast<uint8_t>(extension[k]);
-  for (size_t k = 0; k < 8 && record.FileName[k] != '\0'; ++k)
-    bytes[3 + k] = static_cast<uint8_t>(record.FileName[k]);
-  ExtensionKey key;
-  for (size_t k = 0; k < 8; ++k) key.high = key.high << 8 | bytes[k];
-  for (size_t k = 8; k < 11; ++k) key.low = key.low << 8 | bytes[k];
-  key.record = index;
-  return key;
+// Chunk level of a record's key, and whether a key whose chunk is that has
+// more after it.
+struct KeyChunks {
+  const Catalogue& catalogue;
+  bool by_extension;
+  int levels() const { return by_extension ? 2 : 6; }
+  uint64_t operator()(uint32_t record, int level) const {
+    const FileRecord& r = *catalogue.Record(record);
+    if (by_extension) {
+      if (level == 0)
+        return BigEndian(ExtensionOf(r), 3, 0, 3) << 40 | BigEndian(r.FileName, 8, 0, 5);
+      return BigEndian(r.FileName, 8, 5, 3) << 40;
+    }
+    return DescriptionChunk(r, static_cast<size_t>(8 * level));
+  }
+  bool goes_on(uint64_t chunk) const { return !by_extension && (chunk & 0xFF) != 0; }
+};
+
+// Runs shorter than this are sorted by comparing; longer ones by the digits
+// of their chunks, which costs a pass over the run per digit that differs.
+constexpr size_t kRadixRun = 1024;
+// A digit's bits: 6 passes for a chunk, each with a table of 2048 counts.
+constexpr int kDigitBits = 11;
+constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
+
+// Sorts keys by chunk, keeping the order of equal chunks: a least
+// significant digit first radix sort, which passes over digits that are the
+// same in every key.
+void SortByChunk(SortKey* keys, SortKey* scratch, size_t count) {
+  if (count < kRadixRun) {
+    // The record index takes part, so that equal chunks keep record order
+    // as the radix passes keep the order they meet.
+    std::sort(keys, keys + count);
+    return;
+  }
+  auto digit = [](const SortKey& key, int d) {
+    return (key.chunk >> (kDigitBits * d)) & kDigitMask;
+  };
+  std::vector<std::array<uint32_t, size_t{1} << kDigitBits>> counts(kDigits);
+  for (size_t i = 0; i < count; ++i) {
+    for (int d = 0; d < kDigits; ++d) ++counts[d][digit(keys[i], d)];
+  }
+  SortKey* from = keys;
+  SortKey* to = scratch;
+  for (int d = 0; d < kDigits; ++d) {
+    auto& places = counts[d];
+    if (places[digit(from[0], d)] == count) continue;  // one value for all
+    uint32_t next = 0;
+    for (uint32_t& place : places) next += std::exchange(place, next);
+    for (size_t i = 0; i < count; ++i) to[places[digit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + count, keys);
+}
+
+// Sorts keys (in record order within each run of equal earlier chunks) by
+// their chunks from level on.
+void SortByChunks(SortKey* keys, SortKey* scratch, size_t count, int level,
+                  const KeyChunks& chunks) {
+  SortByChunk(keys, scratch, count);
+  if (level + 1 == chunks.levels()) return;
+  for (size_t first = 0; first < count;) {
+    size_t last = first + 1;
+    while (last < count && keys[last].chunk == keys[first].chunk) ++last;
+    if (last - first > 1 && (chunks.by_extension || chunks.goes_on(keys[first].chunk))) {
+      for (size_t i = first; i < last; ++i) keys[i].chunk = chunks(keys[i].record, level + 1);
+      SortByChunks(keys + first, scratch + first, last - first, level + 1, chunks);
+    }
+    first = last;
+  }
+}
+
+// The order of every record by one comparison, equal ones by record index,
+// sorted in place; for want of memory for keys.
+template <typename Compare>
+void SortByComparing(std::vector<uint32_t>& order, Compare compare) {
+  std::sort(order.begin(), order.end(), [&compare](uint32_t a, uint32_t b) {
+    const int c = compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
 }
 
 }  // namespace
 
-int16_t CompareByExtension(const Catalogue& catalogue, uint16_t a, uint16_t b) {
-  const FileRecord& ra = *catalogue.RecordTable[a];
-  const FileRecord& rb = *catalogue.RecordTable[b];
+int16_t CompareByExtension(const Catalogue& catalogue, uint32_t a, uint32_t b) {
+  const FileRecord& ra = *catalogue.Record(a);
+  const FileRecord& rb = *catalogue.Record(b);
   // The dot is at most at byte 11, so three bytes from its successor stay
   // inside the 13-byte field.
   int e = 1000 * CompareBounded(ExtensionOf(ra), ExtensionOf(rb), 3);
@@ -71,74 +173,70 @@ int16_t CompareByExtension(const Catalogue& catalogue, uint16_t a, uint16_t b) {
   return static_cast<int16_t>(e + n);
 }
 
-int16_t CompareByDescription(const Catalogue& catalogue, uint16_t a, uint16_t b) {
-  const FileRecord& ra = *catalogue.RecordTable[a];
-  const FileRecord& rb = *catalogue.RecordTable[b];
+int16_t CompareByDescription(const Catalogue& catalogue, uint32_t a, uint32_t b) {
+  const FileRecord& ra = *catalogue.Record(a);
+  const FileRecord& rb = *catalogue.Record(b);
   return static_cast<int16_t>(
       CompareBounded(ra.Description, rb.Description, sizeof(ra.Description)));
 }
 
 void SortCatalogue(Catalogue& catalogue) {
-  const uint16_t count = catalogue.RecordCount;
-  for (uint16_t i = 0; i < count; ++i) catalogue.OrderIndex[i] = i;
-  auto* first = catalogue.OrderIndex.data();
-  if (catalogue.SortMode == ExtensionOrder) {
-    // CompareByExtension's order as one number a record: the sort then
-    // reads no record, and moves keys rather than indexes into them.
-    std::vector<ExtensionKey> keys(count);
-    for (uint16_t i = 0; i < count; ++i) keys[i] = ExtensionKeyOf(*catalogue.RecordTable[i], i);
-    std::sort(keys.begin(), keys.end());
-    for (uint16_t i = 0; i < count; ++i) first[i] = keys[i].record;
-  } else {
-    std::sort(first, first + count, [&catalogue](uint16_t a, uint16_t b) {
-      return CompareByDescription(catalogue, a, b) < 0;
-    });
+  const uint32_t count = catalogue.RecordCount;
+  const bool by_extension = catalogue.SortMode == ExtensionOrder;
+  // The list has room for every record: filling it needs no memory.
+  std::vector<uint32_t>& order = catalogue.OrderEntries();
+  order.resize(count);
+  try {
+    // The keys as numbers beside their records' indexes: the sort moves
+    // numbers rather than indexes into records, and reads a record again
+    // only where its key ties with another's so far.
+    const KeyChunks chunks{catalogue, by_extension};
+    std::vector<SortKey> keys(count);
+    std::vector<SortKey> scratch(count);
+    for (uint32_t i = 0; i < count; ++i) keys[i] = {chunks(i, 0), i};
+    SortByChunks(keys.data(), scratch.data(), count, 0, chunks);
+    for (uint32_t i = 0; i < count; ++i) order[i] = keys[i].record;
+  } catch (const std::bad_alloc&) {
+    for (uint32_t i = 0; i < count; ++i) order[i] = i;
+    if (by_extension) {
+      SortByComparing(order,
+                      [&](uint32_t a, uint32_t b) { return CompareByExtension(catalogue, a, b); });
+    } else {
+      SortByComparing(
+          order, [&](uint32_t a, uint32_t b) { return CompareByDescription(catalogue, a, b); });
+    }
   }
+  catalogue.OrderSorted(by_extension);
 }
 
-void RemoveEntry(Catalogue& catalogue, uint16_t position) {
+void RemoveEntry(Catalogue& catalogue, uint32_t position) {
   // The browser passes the cursor's entry; a position without one is ignored
   // rather than removing some other record.
-  if (position >= catalogue.RecordCount) return;
-  const uint16_t record = catalogue.OrderIndex[position];
+  const uint32_t record = catalogue.OrderIndex[position];
   if (record >= catalogue.RecordCount) return;
+  // A list in ExtensionOrder stays in it without the record (equal entries
+  // keep record order, which the removal keeps); any other is sorted again.
+  const bool stays_in_order = catalogue.in_extension_order_;
   catalogue.RemoveRecord(record);
   catalogue.SortMode = ExtensionOrder;
-  // Record indexes above the removed one have shifted, so tags are dropped
-  // rather than renumbered, and the order is built again.
-  catalogue.ResetViews();
-  SortCatalogue(catalogue);
+  // Tags are dropped rather than renumbered.
+  catalogue.ClearTags();
+  if (!stays_in_order) {
+    catalogue.ResetViews();
+    SortCatalogue(catalogue);
+  }
 }
 
 PrefixResult PrefixMatch(const char* name, const char* text) {
-  for (int16_t k = 0;; ++k) {
-    auto t = static_cast<unsigned char>(text[k]);
-    if (t == 0) return {-1, 0};
-    // A name shorter than the text differs at its terminating NUL.
-    auto c = static_cast<unsigned char>(name[k]);
-    if (c != t) return {k, static_cast<uint8_t>(c > t ? c - t : t - c)};
-  }
+  return MatchPrefix(name, text, false);
 }
 
-uint16_t FindByName(const Catalogue& catalogue, const char* text) {
-  int16_t best_length = -1;
-  int best_difference = 255;
-  uint16_t best_position = 0;
-  for (uint16_t i = 0; i < catalogue.RecordCount; ++i) {
-    const FileRecord* record = catalogue.RecordAtPosition(i);
-    if (record == nullptr) continue;
-    PrefixResult match = PrefixMatch(record->FileName, text);
-    if (match.length == -1) return i;
-    if (match.length > best_length) {
-      best_position = i;
-      best_length = match.length;
-      best_difference = match.difference;
-    } else if (match.length == best_length && match.difference < best_difference) {
-      best_position = i;
-      best_difference = match.difference;
-    }
-  }
-  return best_position;
+uint32_t FindByName(const Catalogue& catalogue, const char* text) {
+  return catalogue.FindBest(SearchName::FileName, text);
+}
+
+uint32_t FindByHostName(const Catalogue& catalogue, std::string_view text) {
+  return catalogue.FindBest(SearchName::HostName, text);
 }
 
 }  // namespace sonapick

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,21 +19,72 @@ struct Entry {
 // A catalogue whose list order is the order of the entries.
 void Fill(Catalogue& c, const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
-    FileRecord* r = c.AddRecord(0, e.name);
+    FileRecord* r = c.AddRecord(0, e.name, "");
     ASSERT_NE(r, nullptr);
     std::strncpy(r->Description, e.description, sizeof(r->Description) - 1);
   }
-  for (uint16_t i = 0; i < c.RecordCount; ++i) c.OrderIndex[i] = i;
+  c.ListInTableOrder();
 }
 
 std::vector<std::string> ListedNames(const Catalogue& c) {
   std::vector<std::string> names;
-  for (uint16_t p = 0; p < c.RecordCount; ++p) names.push_back(c.RecordAtPosition(p)->FileName);
+  for (uint32_t p = 0; p < c.OrderIndex.size(); ++p)
+    names.push_back(c.RecordAtPosition(p)->FileName);
   return names;
 }
 
-void ExpectOnlyNoEntryFrom(const Catalogue& c, uint16_t from) {
-  for (size_t p = from; p < MaxRecords; ++p) ASSERT_EQ(c.OrderIndex[p], NoEntry) << p;
+void ExpectOnlyNoEntryFrom(const Catalogue& c, uint32_t from) {
+  EXPECT_EQ(c.OrderIndex.size(), from);
+  EXPECT_EQ(c.OrderIndex[from], NoEntry);
+}
+
+// The list order that a sort by the comparison gives when equal entries
+// keep record order.
+std::vector<uint32_t> StableOrder(const Catalogue& c, bool by_extension) {
+  std::vector<uint32_t> order(c.RecordCount);
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return (by_extension ? CompareByExtension(c, a, b) : CompareByDescription(c, a, b)) < 0;
+  });
+  return order;
+}
+
+std::vector<uint32_t> Order(const Catalogue& c) {
+  return std::vector<uint32_t>(c.OrderIndex.begin(), c.OrderIndex.end());
+}
+
+// Random texts over a few characters, so that names share beginnings, end
+// inside one another, and tie, as names of a real collection do.
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces,
+                       size_t max_pieces) {
+  std::string text;
+  const size_t n = random() % (max_pieces + 1);
+  for (size_t i = 0; i < n; ++i) text += pieces[random() % pieces.size()];
+  return text;
+}
+
+// A catalogue of count random records: DOS names, descriptions (some of
+// them alike in their first 16 bytes, some with bytes after their NUL) and
+// host names (some unknown, some in UTF-8, some long and alike).
+void FillRandomly(Catalogue& c, std::mt19937& random, int count) {
+  const std::vector<std::string> name_pieces = {"A", "B", ".", "1", "AB", "\x90"};
+  const std::vector<std::string> host_pieces = {
+      "a", "B", " ", "\xC3\xA9", "b", "A", "Long common beginning of names "};
+  for (int i = 0; i < count; ++i) {
+    std::string name = RandomText(random, name_pieces, 8).substr(0, 12);
+    if (name.empty() || name == "." || name == "..") name = "N";
+    std::string host = random() % 5 == 0 ? "" : RandomText(random, host_pieces, 6);
+    if (host == "." || host == "..") host = "x";
+    FileRecord* r = c.AddRecord(static_cast<uint16_t>(i % 3), name, host);
+    ASSERT_NE(r, nullptr);
+    std::string description =
+        (random() % 2 ? "Sixteen bytes ab" : "") + RandomText(random, {"a", "b", "ab", " "}, 5);
+    std::strncpy(r->Description, description.c_str(), sizeof(r->Description) - 1);
+    // What follows a description's NUL is no part of it.
+    const size_t end = std::strlen(r->Description);
+    for (size_t k = end + 1; k < sizeof(r->Description); ++k)
+      r->Description[k] = static_cast<char>(random());
+  }
 }
 
 int Sign(int v) {
@@ -93,10 +146,10 @@ class Sorting : public ::testing::Test {
              {"README", "Gamma"},
              {"AB.MOD", "Delta"}});
     c.ResetViews();
-    for (uint16_t i = 0; i < c.RecordCount; ++i) before.push_back(c.RecordTable[i].get());
+    for (uint32_t i = 0; i < c.RecordCount; ++i) before.push_back(c.Record(i));
   }
   Catalogue c;
-  std::vector<FileRecord*> before;
+  std::vector<const FileRecord*> before;
 };
 
 TEST_F(Sorting, BothOrdersPermuteIndexesOnly) {
@@ -118,7 +171,7 @@ TEST_F(Sorting, BothOrdersPermuteIndexesOnly) {
   SortCatalogue(c);
   EXPECT_EQ(ListedNames(c).front(), "AB1.MOD");
 
-  for (uint16_t i = 0; i < c.RecordCount; ++i) EXPECT_EQ(c.RecordTable[i].get(), before[i]);
+  for (uint32_t i = 0; i < c.RecordCount; ++i) EXPECT_EQ(c.Record(i), before[i]);
 }
 
 TEST(SortCatalogue, ExtensionOrderIsCompareByExtensionsOrder) {
@@ -130,12 +183,56 @@ TEST(SortCatalogue, ExtensionOrderIsCompareByExtensionsOrder) {
                          "X.MODULE",  "X.MOD",     "AB.MODX",  "ABCDEFGH.MO", "ABCDEFGHJ.MOD",
                          ".MOD",      "..",        "A.",       "B.A"};
   Catalogue c;
-  for (const char* name : names) c.AddRecord(0, name);
+  for (const char* name : names) c.AddRecord(0, name, "");
   SortCatalogue(c);
-  for (uint16_t i = 0; i + 1 < c.RecordCount; ++i) {
+  for (uint32_t i = 0; i + 1 < c.RecordCount; ++i) {
     EXPECT_LE(CompareByExtension(c, c.OrderIndex[i], c.OrderIndex[i + 1]), 0)
         << c.Record(c.OrderIndex[i])->FileName << " before "
         << c.Record(c.OrderIndex[i + 1])->FileName;
+  }
+}
+
+// Whatever the sort does, equal entries list in record order: the same
+// file name in several directories, the same title, and titles that agree up
+// to their NUL (what follows it is no part of them).
+TEST(SortCatalogue, EqualEntriesListInRecordOrder) {
+  Catalogue c;
+  for (uint16_t dir : {2, 0, 1, 0}) {
+    FileRecord* r = c.AddRecord(dir, "SAME.MOD", "");
+    std::memcpy(r->Description, "Title\0", 6);
+    r->Description[6 + dir] = 'x';
+  }
+  for (uint16_t mode : {ExtensionOrder, DescriptionOrder}) {
+    c.ResetViews();
+    c.SortMode = mode;
+    SortCatalogue(c);
+    EXPECT_EQ(Order(c), (std::vector<uint32_t>{0, 1, 2, 3})) << mode;
+  }
+}
+
+TEST(SortCatalogue, DescriptionsThatAgreeOnSixteenBytesAreComparedWhole) {
+  Catalogue c;
+  Fill(c, {{"A.MOD", "0123456789abcdefZ"},
+           {"B.MOD", "0123456789abcdef"},
+           {"C.MOD", "0123456789abcdefA"},
+           {"D.MOD", "0123456789abcdeg"}});
+  c.ResetViews();
+  c.SortMode = DescriptionOrder;
+  SortCatalogue(c);
+  EXPECT_EQ(ListedNames(c), (std::vector<std::string>{"B.MOD", "C.MOD", "A.MOD", "D.MOD"}));
+}
+
+// Both orders as the comparisons have them, equal entries in record order,
+// over many names and titles alike in many ways.
+TEST(SortCatalogue, BothOrdersAreTheComparisonsOrders) {
+  std::mt19937 random(7);
+  Catalogue c;
+  FillRandomly(c, random, 3000);
+  for (uint16_t mode : {ExtensionOrder, DescriptionOrder}) {
+    c.ResetViews();
+    c.SortMode = mode;
+    SortCatalogue(c);
+    EXPECT_EQ(Order(c), StableOrder(c, mode == ExtensionOrder)) << mode;
   }
 }
 
@@ -153,25 +250,46 @@ TEST_F(Sorting, BackToExtensionOrderAfterToggling) {
 TEST_F(Sorting, RemoveEntryTakesTheListedRecordAndReturnsToExtensionOrder) {
   c.SortMode = DescriptionOrder;
   SortCatalogue(c);
-  c.TagList[0] = 3;
-  c.TagList[1] = 1;
-  c.TagCount = 2;
+  ASSERT_TRUE(c.AddTag(3));
+  ASSERT_TRUE(c.AddTag(1));
 
   // Position 1 in description order is ABC.S3M, record 1 of the table.
   RemoveEntry(c, 1);
-  EXPECT_EQ(c.RecordCount, 4);
+  EXPECT_EQ(c.RecordCount, 4u);
   EXPECT_EQ(c.SortMode, ExtensionOrder);
-  EXPECT_EQ(c.TagCount, 0);
-  for (uint16_t t : c.TagList) ASSERT_EQ(t, 0);
+  EXPECT_EQ(c.TagCount, 0u);
+  EXPECT_TRUE(c.TagList.empty());
+  for (uint32_t r = 0; r < c.RecordCount; ++r) EXPECT_EQ(c.TagNumber(r), 0u);
   EXPECT_EQ(ListedNames(c), (std::vector<std::string>{"README", "AB.MOD", "AB1.MOD", "ZAP.MOD"}));
   ExpectOnlyNoEntryFrom(c, c.RecordCount);
+}
+
+// A list in extension order loses the entry and stays as a sort would make
+// it; a list in another order is sorted into it.
+TEST(RemoveEntry, LeavesTheListThatASortWouldMake) {
+  for (uint16_t mode : {ExtensionOrder, DescriptionOrder}) {
+    SCOPED_TRACE(mode);
+    std::mt19937 random(11);
+    Catalogue c;
+    FillRandomly(c, random, 400);
+    c.ResetViews();
+    c.SortMode = mode;
+    SortCatalogue(c);
+    for (int k = 0; k < 40; ++k) {
+      RemoveEntry(c, static_cast<uint32_t>(random() % c.RecordCount));
+      ASSERT_EQ(Order(c), StableOrder(c, true)) << k;
+      ASSERT_TRUE(c.AddTag(c.OrderIndex[0]));  // dropped by the next removal
+    }
+    EXPECT_EQ(c.RecordCount, 360u);
+    EXPECT_EQ(c.SortMode, ExtensionOrder);
+  }
 }
 
 TEST(RemoveEntry, TheOnlyEntryLeavesAnEmptyList) {
   Catalogue c;
   Fill(c, {{"ONLY.MOD"}});
   RemoveEntry(c, 0);
-  EXPECT_EQ(c.RecordCount, 0);
+  EXPECT_EQ(c.RecordCount, 0u);
   ExpectOnlyNoEntryFrom(c, 0);
   EXPECT_EQ(FindByName(c, "ONLY"), 0);
 }
@@ -181,7 +299,7 @@ TEST(RemoveEntry, APositionWithoutAnEntryChangesNothing) {
   Fill(c, {{"A.MOD"}, {"B.MOD"}});
   c.SortMode = DescriptionOrder;
   RemoveEntry(c, 2);
-  EXPECT_EQ(c.RecordCount, 2);
+  EXPECT_EQ(c.RecordCount, 2u);
   EXPECT_EQ(c.SortMode, DescriptionOrder);
 }
 
@@ -189,7 +307,7 @@ TEST(PrefixMatch, LengthAndDifferenceOfTheFirstMismatch) {
   struct Case {
     const char* name;
     const char* text;
-    int16_t length;
+    int32_t length;
     uint8_t difference;  // only meaningful when length is not -1
   } cases[] = {
       {"ALPHA.MOD", "BX", 0, 1},
@@ -214,7 +332,7 @@ TEST(FindByName, FirstFullMatchElseLongestThenClosest) {
   struct Case {
     std::vector<Entry> list;
     const char* text;
-    uint16_t expected;
+    uint32_t expected;
   } cases[] = {
       {{{"ALPHA.MOD"}, {"BETA.S3M"}, {"BRAVO.MOD"}}, "BR", 2},
       {{{"ALPHA.MOD"}, {"BETA.S3M"}, {"BRAVO.MOD"}}, "BX", 2},  // R is closer to X than E
@@ -249,7 +367,71 @@ TEST(FindByName, FollowsTheListOrderNotTheTable) {
 
 TEST(FindByName, EmptyCatalogueGivesZero) {
   Catalogue c;
-  EXPECT_EQ(FindByName(c, "A"), 0);
+  EXPECT_EQ(FindByName(c, "A"), 0u);
+  c.AddRecord(0, "A.MOD", "");
+  EXPECT_EQ(FindByName(c, "A"), 0u);  // nothing listed
+  EXPECT_EQ(FindByHostName(c, "A"), 0u);
+}
+
+TEST(FindByHostName, MatchesTheNamesOnDiskInEitherCase) {
+  struct Case {
+    const char* text;
+    uint32_t expected;
+  } cases[] = {
+      {"space", 1},  // "Space Debris.mod"
+      {"SPACE D", 1},
+      {"space~", 2},  // the DOS name of a record whose host name is not known
+      {"SPACE~TB.MOD", 2},
+      {"song of the sea.MOD", 0},  // all of a long name
+      {"\xC3\xBC", 3},             // UTF-8 bytes compare as they are
+      {"\xC3\x9C", 3},             // ... and only ASCII letters fold: the closest byte
+      {"SPACEZ", 2},               // longest beginning SPACE: ~ (7Eh) is closer to Z than the space
+      {"1", 0},                    // no first character matches: the closest is "S" (53h)
+  };
+  Catalogue c;
+  c.AddRecord(0, "SONGOF~1.MOD", "Song of the Sea.mod");
+  c.AddRecord(0, "SPACED~1.MOD", "Space Debris.mod");
+  c.AddRecord(0, "SPACE~TB.MOD", "");
+  c.AddRecord(0, "BER.XM",
+              "\xC3\xBC"
+              "ber.xm");
+  c.ListInTableOrder();
+  for (const Case& k : cases) EXPECT_EQ(FindByHostName(c, k.text), k.expected) << k.text;
+}
+
+// The search through the sorted names gives what the walk over the list
+// gives, for either kind of name, in either order, and after the list and
+// the names change.
+TEST(FindByName, TheIndexAgreesWithTheWalk) {
+  std::mt19937 random(3);
+  Catalogue c;
+  FillRandomly(c, random, 1500);
+  const std::vector<std::string> file_pieces = {"A", "B", ".", "1", "AB", "\x90", "Z", "0"};
+  const std::vector<std::string> host_pieces = {"a", "B", " ", "\xC3\xA9",
+                                                "b", "A", "c", "Long common beginning of names "};
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int k = 0; k < 300; ++k) {
+      const std::string file_text = RandomText(random, file_pieces, 6);
+      ASSERT_EQ(FindByName(c, file_text.c_str()),
+                BestMatchByWalk(c, SearchName::FileName, file_text))
+          << file_text;
+      const std::string host_text = RandomText(random, host_pieces, 5);
+      ASSERT_EQ(FindByHostName(c, host_text), BestMatchByWalk(c, SearchName::HostName, host_text))
+          << host_text;
+    }
+  };
+  SortCatalogue(c);
+  check("extension order");
+  c.ResetViews();
+  c.SortMode = DescriptionOrder;
+  SortCatalogue(c);
+  check("description order");
+  for (int k = 0; k < 20; ++k) RemoveEntry(c, static_cast<uint32_t>(random() % c.RecordCount));
+  check("after removals");
+  for (uint32_t r = 0; r < c.RecordCount; r += 7) ASSERT_TRUE(c.SetHostName(r, "Set again"));
+  c.AddRecord(0, "AAAA.MOD", "aaaa");
+  check("after new names");
 }
 
 }  // namespace

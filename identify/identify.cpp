@@ -58,7 +58,7 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
                                FileSystem& fs, const PassProgress& before_each_file,
                                const PassCheck& while_reading) {
   PassScope pass(fs);
-  for (uint16_t index = 0; index < catalogue.RecordCount; ++index) {
+  for (uint32_t index = 0; index < catalogue.RecordCount; ++index) {
     if (before_each_file && !before_each_file()) return PassResult::Stopped;
 
     FileRecord& record = *catalogue.Record(index);

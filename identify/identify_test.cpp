@@ -18,7 +18,7 @@ using testing::Image;
 
 class IdentifyPass : public ::testing::Test {
  protected:
-  FileRecord* Add(uint16_t dir, const char* name) { return catalogue.AddRecord(dir, name); }
+  FileRecord* Add(uint16_t dir, const char* name) { return catalogue.AddRecord(dir, name, ""); }
   PassResult Pass(FileSystem& files) {
     return ReadFileInformation(catalogue, dirs, files, nullptr);
   }
@@ -88,17 +88,19 @@ TEST_F(IdentifyPass, PathsJoinDirectoryAndName) {
 // directory index beyond the list) keeps everything but SizeKB, which is 0.
 TEST_F(IdentifyPass, UnopenableFilesKeepTheirRecord) {
   fs.add_file("MODS/DIR.MOD", MemoryFileSystem::Bytes{}, MemoryFileAttributes{.directory = true});
-  FileRecord* gone = Add(0, "GONE.MOD");
-  FileRecord* dir = Add(0, "DIR.MOD");
-  FileRecord* stray = Add(7, "STRAY.MOD");
-  for (FileRecord* r : {gone, dir, stray}) {
+  Add(0, "GONE.MOD");
+  Add(0, "DIR.MOD");
+  Add(7, "STRAY.MOD");
+  for (uint32_t i = 0; i < 3; ++i) {
+    FileRecord* r = catalogue.Record(i);
     r->SizeKB = 321;
     r->Format = FormatPending;
     r->Channels = 4;
     std::strcpy(r->Description, "old");
   }
   EXPECT_EQ(Pass(), PassResult::Completed);
-  for (FileRecord* r : {gone, dir, stray}) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    const FileRecord* r = catalogue.Record(i);
     EXPECT_EQ(r->SizeKB, 0) << r->FileName;
     EXPECT_EQ(r->Format, FormatPending) << r->FileName;
     EXPECT_EQ(r->Channels, 4) << r->FileName;
@@ -205,7 +207,7 @@ TEST_F(IdentifyPass, WorkPerFileIsOneHeaderReadPlusTheReadersOwn) {
     MemoryFileSystem counted;
     counted.add_file(std::string("MODS/") + c.name, c.image.bytes());
     Catalogue one;
-    one.AddRecord(0, c.name);
+    one.AddRecord(0, c.name, "");
     EXPECT_EQ(ReadFileInformation(one, dirs, counted, nullptr), PassResult::Completed);
     EXPECT_EQ(counted.opens, 1) << c.name;
     EXPECT_EQ(counted.reads, c.reads) << c.name;

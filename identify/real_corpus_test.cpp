@@ -52,7 +52,7 @@ class RealCorpus : public ::testing::Test {
       fs.add_file(std::string("REAL/") + name, bytes);
       host_names.push_back(path.filename().string());
       contents.push_back(std::move(bytes));
-      catalogue.AddRecord(0, name);
+      catalogue.AddRecord(0, name, "");
     }
     ASSERT_EQ(ReadFileInformation(catalogue, {"REAL"}, fs, nullptr), PassResult::Completed);
   }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Catalogue build and refresh in a real terminal: the start-up log of a first
 # run, of a reuse, of old and damaged data files, of the switches, of a
-# changed collection, of a full catalogue and of Esc during the pass; each
+# changed collection, of one beyond 4096 files and of Esc during the pass; each
 # with its exit code and the data file it leaves. Usage: catalogue_test.sh PROGRAM
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -44,6 +44,13 @@ expect_data_file() {
   [ "$(head -c 10 "$data" | od -An -tx1 | tr -d ' \n')" = "534e504b636174000201" ] ||
     e2e_fail "data file header is not SNPKcat 2.1"
 }
+# A data file of structure 3.0 that holds $1 records.
+expect_open_data_file() {
+  [ -f "$data" ] || e2e_fail "no data file"
+  [ "$(head -c 10 "$data" | od -An -tx1 | tr -d ' \n')" = "534e504b636174000300" ] ||
+    e2e_fail "data file header is not SNPKcat 3.0"
+  [ "$(od -An -tu4 -j18 -N4 "$data" | tr -d ' ')" = "$1" ] || e2e_fail "want $1 records"
+}
 first_run_lines() {
   e2e_expect_line "Creating Data File: CAT.DAT"
   e2e_expect_line "Scanning $mods/*.MOD...Found: $1"
@@ -52,7 +59,7 @@ first_run_lines() {
 }
 reuse_lines() {
   e2e_expect_line "Using Data File: CAT.DAT"
-  e2e_expect_line "Data File Version: 2.01"
+  e2e_expect_line "Data File Version: ${1:-2.01}"
   e2e_expect_line "Checking File Count..."
   e2e_expect_no_text "Creating Data File"
 }
@@ -176,15 +183,15 @@ expect_data_file 5
 rm "$mods/alpha.mod"
 rmdir "$mods/BETA.MOD"
 
-# More than 4096 files: the first 4096 are catalogued, and the next start
-# counts 4096 too and reuses the data file.
+# More than 4096 files: every one is catalogued, in a data file of structure
+# 3.0, which the next start reuses.
 for i in $(seq 1 4100); do : >"$mods/f$i.mod"; done
 run 0
-e2e_expect_line "Scanning $mods/*.MOD...Found: 4096"
-expect_data_file 4096
+e2e_expect_line "Scanning $mods/*.MOD...Found: 4105"
+expect_open_data_file 4105
 run 0
-reuse_lines
-expect_data_file 4096
+reuse_lines 3.00
+expect_open_data_file 4105
 
 # Esc during the pass: the program ends at once with exit code 0 and saves
 # nothing; the rebuild had already deleted the old data file. The pass is
