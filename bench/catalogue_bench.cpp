@@ -6,6 +6,8 @@
 //                   floor: std::sort of pointers to the same keys with strncmp
 //   FindByName      a typed prefix of a name, or a text no name begins with
 //   FindByHostName  floor: one strncmp (strncasecmp) a listed name, in list order
+//   First...        the same right after the records changed, when the names
+//                   are sorted again; floor: one walk of the list
 //   Space           untagging the first of 10,000 tags (fewer in a smaller
 //                   catalogue), tagging it again, and a page's tag numbers
 //                   floor: the same on a plain vector of tags, found with std::find
@@ -191,6 +193,45 @@ void BM_FindByHostName(benchmark::State& state) {
   Search(state, SearchName::HostName);
 }
 
+// The first search after the records changed (a start, a host name set),
+// which sorts the names again; the floor walks the list once.
+void FirstSearch(benchmark::State& state, SearchName which) {
+  const int count = static_cast<int>(state.range(0));
+  auto c = MakeCatalogue(count);
+  const bool fold = which == SearchName::HostName;
+  std::vector<std::string> listed;
+  for (uint32_t p = 0; p < c->RecordCount; ++p)
+    listed.emplace_back(c->SearchedName(c->OrderIndex[p], which));
+  Paired(
+      state,
+      [&] {
+        // A name set again makes the host names' order stale; an added and
+        // removed record, the DOS names'.
+        if (fold) {
+          c->SetHostName(0, std::string(c->HostName(0)));
+          benchmark::DoNotOptimize(FindByHostName(*c, "~Q"));
+        } else {
+          c->AddRecord(0, "NEW.MOD", "");
+          c->RemoveRecord(c->RecordCount - 1);
+          benchmark::DoNotOptimize(FindByName(*c, "~Q"));
+        }
+      },
+      [&] {
+        size_t p = 0;
+        while (p < listed.size() && (fold ? strncasecmp(listed[p].c_str(), "~Q", 2)
+                                          : std::strncmp(listed[p].c_str(), "~Q", 2)))
+          ++p;
+        benchmark::DoNotOptimize(p);
+      });
+}
+
+void BM_FirstFindByName(benchmark::State& state) {
+  FirstSearch(state, SearchName::FileName);
+}
+void BM_FirstFindByHostName(benchmark::State& state) {
+  FirstSearch(state, SearchName::HostName);
+}
+
 void BM_Space(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int tags = std::min(count, 10000);
@@ -268,6 +309,8 @@ void SizesAndOrders(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_AltS)->Apply(SizesAndOrders)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindByName)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindByHostName)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstFindByName)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstFindByHostName)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Space)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveEntry)
     ->Apply(Sizes)

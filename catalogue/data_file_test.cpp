@@ -341,7 +341,9 @@ TEST_F(DataFile, LargeCataloguesRoundTrip) {
     std::vector<std::string> w_dirs;
     for (size_t d = 0; d < k.dirs; ++d) w_dirs.push_back("/music/artist " + std::to_string(d));
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
-    if (k.major == 2) EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), 14u + 260 + 80 * 4096);
+    if (k.major == 2) {
+      EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), 14u + 260 + 80 * 4096);
+    }
     const DataFileRead read = ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT");
     ASSERT_EQ(read.status, kCurrent);
     EXPECT_EQ(read.major, k.major);
@@ -351,7 +353,9 @@ TEST_F(DataFile, LargeCataloguesRoundTrip) {
     EXPECT_EQ(std::string(c.Record(0)->FileName), "F" + std::to_string(last) + ".MOD");
     EXPECT_STREQ(c.Record(last)->FileName, "F0.MOD");
     EXPECT_EQ(c.Record(0)->DirIndex, last % k.dirs);
-    if (k.major == 3) EXPECT_EQ(c.HostName(last), "File number 0");
+    if (k.major == 3) {
+      EXPECT_EQ(c.HostName(last), "File number 0");
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/chunk_sort.h"
+
 namespace sonapick {
 namespace {
 
@@ -65,25 +67,13 @@ uint64_t DescriptionChunk(const FileRecord& record, size_t first) {
   return __builtin_bswap64(word);
 }
 
-// Each order compares a record's key bytes from the left: for
-// ExtensionOrder up to 3 of the extension, then up to 8 of the name; for
-// DescriptionOrder the whole title. The sort takes them 8 at a time as
-// numbers (chunks): it sorts by the first chunk, then each run of equal
-// chunks by the next, and so on while the key goes on.
-struct SortKey {
-  uint64_t chunk;
-  uint32_t record;
-  bool operator<(const SortKey& other) const {
-    return chunk != other.chunk ? chunk < other.chunk : record < other.record;
-  }
-};
-
-// Chunk level of a record's key, and whether a key whose chunk is that has
-// more after it.
-struct KeyChunks {
+// The keys of the two orders for SortByChunks: for ExtensionOrder up to 3
+// bytes of the extension, then up to 8 of the name (two chunks); for
+// DescriptionOrder the whole title (at most 41 bytes, six chunks). A chunk is
+// asked for only where the earlier ones went on.
+struct OrderChunks {
   const Catalogue& catalogue;
   bool by_extension;
-  int levels() const { return by_extension ? 2 : 6; }
   uint64_t operator()(uint32_t record, int level) const {
     const FileRecord& r = *catalogue.Record(record);
     if (by_extension) {
@@ -93,63 +83,10 @@ struct KeyChunks {
     }
     return DescriptionChunk(r, static_cast<size_t>(8 * level));
   }
-  bool goes_on(uint64_t chunk) const { return !by_extension && (chunk & 0xFF) != 0; }
+  bool goes_on(uint64_t chunk, int level) const {
+    return by_extension ? level == 0 : level < 5 && (chunk & 0xFF) != 0;
+  }
 };
-
-// Runs shorter than this are sorted by comparing; longer ones by the digits
-// of their chunks, which costs a pass over the run per digit that differs.
-constexpr size_t kRadixRun = 1024;
-// A digit's bits: 6 passes for a chunk, each with a table of 2048 counts.
-constexpr int kDigitBits = 11;
-constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
-
-// Sorts keys by chunk, keeping the order of equal chunks: a least
-// significant digit first radix sort, which passes over digits that are the
-// same in every key.
-void SortByChunk(SortKey* keys, SortKey* scratch, size_t count) {
-  if (count < kRadixRun) {
-    // The record index takes part, so that equal chunks keep record order
-    // as the radix passes keep the order they meet.
-    std::sort(keys, keys + count);
-    return;
-  }
-  auto digit = [](const SortKey& key, int d) {
-    return (key.chunk >> (kDigitBits * d)) & kDigitMask;
-  };
-  std::vector<std::array<uint32_t, size_t{1} << kDigitBits>> counts(kDigits);
-  for (size_t i = 0; i < count; ++i) {
-    for (int d = 0; d < kDigits; ++d) ++counts[d][digit(keys[i], d)];
-  }
-  SortKey* from = keys;
-  SortKey* to = scratch;
-  for (int d = 0; d < kDigits; ++d) {
-    auto& places = counts[d];
-    if (places[digit(from[0], d)] == count) continue;  // one value for all
-    uint32_t next = 0;
-    for (uint32_t& place : places) next += std::exchange(place, next);
-    for (size_t i = 0; i < count; ++i) to[places[digit(from[i], d)]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != keys) std::copy(from, from + count, keys);
-}
-
-// Sorts keys (in record order within each run of equal earlier chunks) by
-// their chunks from level on.
-void SortByChunks(SortKey* keys, SortKey* scratch, size_t count, int level,
-                  const KeyChunks& chunks) {
-  SortByChunk(keys, scratch, count);
-  if (level + 1 == chunks.levels()) return;
-  for (size_t first = 0; first < count;) {
-    size_t last = first + 1;
-    while (last < count && keys[last].chunk == keys[first].chunk) ++last;
-    if (last - first > 1 && (chunks.by_extension || chunks.goes_on(keys[first].chunk))) {
-      for (size_t i = first; i < last; ++i) keys[i].chunk = chunks(keys[i].record, level + 1);
-      SortByChunks(keys + first, scratch + first, last - first, level + 1, chunks);
-    }
-    first = last;
-  }
-}
 
 // The order of every record by one comparison, equal ones by record index,
 // sorted in place; for want of memory for keys.
@@ -190,12 +127,7 @@ void SortCatalogue(Catalogue& catalogue) {
     // The keys as numbers beside their records' indexes: the sort moves
     // numbers rather than indexes into records, and reads a record again
     // only where its key ties with another's so far.
-    const KeyChunks chunks{catalogue, by_extension};
-    std::vector<SortKey> keys(count);
-    std::vector<SortKey> scratch(count);
-    for (uint32_t i = 0; i < count; ++i) keys[i] = {chunks(i, 0), i};
-    SortByChunks(keys.data(), scratch.data(), count, 0, chunks);
-    for (uint32_t i = 0; i < count; ++i) order[i] = keys[i].record;
+    SortRecords(count, OrderChunks{catalogue, by_extension}, order.data());
   } catch (const std::bad_alloc&) {
     for (uint32_t i = 0; i < count; ++i) order[i] = i;
     if (by_extension) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/chunk_sort.h"
 
 namespace sonapick {
 namespace {
@@ -39,23 +40,21 @@ int Compare(std::string_view a, std::string_view b, bool fold_case) {
   return Folded(a[k], fold_case) < Folded(b[k], fold_case) ? -1 : 1;
 }
 
-// A name's first 16 bytes (folded, zero past its end) as two big-endian
-// numbers, so that comparing the numbers compares those bytes.
-struct NameKey {
-  uint64_t high = 0;
-  uint64_t low = 0;
-  uint32_t record = 0;
-};
-
-NameKey KeyOf(std::string_view name, bool fold_case, uint32_t record) {
-  NameKey key;
-  for (size_t k = 0; k < 16; ++k) {
-    uint64_t& word = k < 8 ? key.high : key.low;
-    word = word << 8 | ByteAt(name, k, fold_case);
+// The names in 8-byte chunks for SortRecords, folded and zero past the end.
+struct NameChunks {
+  const Catalogue& catalogue;
+  SearchName which;
+  uint64_t operator()(uint32_t record, int level) const {
+    const std::string_view name = catalogue.SearchedName(record, which);
+    const auto first = static_cast<size_t>(8 * level);
+    uint64_t chunk = 0;
+    for (size_t k = first; k < first + 8; ++k)
+      chunk = chunk << 8 | ByteAt(name, k, which == SearchName::HostName);
+    return chunk;
   }
-  key.record = record;
-  return key;
-}
+  // A name has no NUL: one that ends within a chunk leaves its last byte zero.
+  bool goes_on(uint64_t chunk, int) const { return (chunk & 0xFF) != 0; }
+};
 
 }  // namespace
 
@@ -108,23 +107,8 @@ void PrefixIndex::RecordRemoved(uint32_t record) {
 }
 
 void PrefixIndex::Sort(const Catalogue& catalogue) {
-  const bool fold = which_ == SearchName::HostName;
-  const uint32_t count = catalogue.RecordCount;
-  std::vector<NameKey> keys(count);
-  for (uint32_t r = 0; r < count; ++r) keys[r] = KeyOf(catalogue.SearchedName(r, which_), fold, r);
-  std::sort(keys.begin(), keys.end(), [&](const NameKey& a, const NameKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    // The same first 16 bytes: the rest decides, if there is more.
-    const std::string_view x = catalogue.SearchedName(a.record, which_);
-    const std::string_view y = catalogue.SearchedName(b.record, which_);
-    if (x.size() > 16 && y.size() > 16) {
-      if (const int order = Compare(x.substr(16), y.substr(16), fold); order != 0) return order < 0;
-    }
-    return a.record < b.record;
-  });
-  records_.resize(count);
-  for (uint32_t j = 0; j < count; ++j) records_[j] = keys[j].record;
+  records_.resize(catalogue.RecordCount);
+  SortRecords(catalogue.RecordCount, NameChunks{catalogue, which_}, records_.data());
   sorted_ = true;
 }
 
