@@ -53,7 +53,7 @@ std::unique_ptr<Catalogue> MakeCatalogue(int count) {
   static const char* const kExtensions[] = {"MOD", "S3M", "669", "MID", "VOC", "WAV", "MED", "XM"};
   static const char* const kFormats[] = {"Generic 31 Ins Fmt MOD", "MIDI File", "WAVE Format"};
   auto c = std::make_unique<Catalogue>();
-  c->Reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 40);
+  c->reserve(static_cast<size_t>(count), static_cast<size_t>(count) * 40);
   uint32_t seed = 12345;
   for (int i = 0; i < count; ++i) {
     const uint32_t a = Next(seed), b = Next(seed);
@@ -151,7 +151,7 @@ std::vector<std::string> TypedTexts(const Catalogue& c, SearchName which) {
   uint32_t seed = 99;
   for (int i = 0; i < 256; ++i) {
     const uint32_t r = Next(seed) % c.RecordCount;
-    std::string name(c.SearchedName(r, which));
+    std::string name(c.searched_name(r, which));
     for (char& ch : name) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     texts.push_back(i % 4 == 3 ? name.substr(0, 3) + "~Q" : name.substr(0, 1 + i % 5));
   }
@@ -165,7 +165,7 @@ void Search(benchmark::State& state, SearchName which) {
   // The names in list order, as a walk meets them.
   std::vector<std::string> listed;
   for (uint32_t p = 0; p < c->RecordCount; ++p)
-    listed.emplace_back(c->SearchedName(c->OrderIndex[p], which));
+    listed.emplace_back(c->searched_name(c->OrderIndex[p], which));
   const bool fold = which == SearchName::HostName;
   Paired(
       state,
@@ -201,14 +201,14 @@ void FirstSearch(benchmark::State& state, SearchName which) {
   const bool fold = which == SearchName::HostName;
   std::vector<std::string> listed;
   for (uint32_t p = 0; p < c->RecordCount; ++p)
-    listed.emplace_back(c->SearchedName(c->OrderIndex[p], which));
+    listed.emplace_back(c->searched_name(c->OrderIndex[p], which));
   Paired(
       state,
       [&] {
         // A name set again makes the host names' order stale; an added and
         // removed record, the DOS names'.
         if (fold) {
-          c->SetHostName(0, std::string(c->HostName(0)));
+          c->set_host_name(0, std::string(c->host_name(0)));
           benchmark::DoNotOptimize(FindByHostName(*c, "~Q"));
         } else {
           c->AddRecord(0, "NEW.MOD", "");

@@ -13,7 +13,7 @@
 namespace sonapick {
 
 inline std::string_view NameOnDisk(const Catalogue& catalogue, uint32_t record) {
-  return catalogue.NameOnDisk(record);
+  return catalogue.name_on_disk(record);
 }
 
 }  // namespace sonapick

@@ -70,7 +70,7 @@ struct CatalogueRecords {
 
 // Whether a host name can be kept: empty (not known), or one plain name
 // that stays inside its directory ("." and "..", a "/" or a NUL are not).
-bool IsPlainHostName(std::string_view name);
+bool is_plain_host_name(std::string_view name);
 
 struct Catalogue {
   Catalogue() = default;
@@ -80,7 +80,7 @@ struct Catalogue {
   // Room for this many records and host-name bytes in all, for a caller
   // that knows how many are coming: the tables then grow once. False when
   // there is no memory for it (nothing changed).
-  bool Reserve(size_t records, size_t host_name_bytes);
+  bool reserve(size_t records, size_t host_name_bytes);
   // A zero-filled record with its directory index and DOS name (cut to 12
   // characters) at record index RecordCount, with its host name beside it
   // (empty while the caller does not know it); a list that shows every
@@ -104,18 +104,18 @@ struct Catalogue {
 
   // The file's name in its directory as the host lists it (UTF-8, any
   // length), empty when not known; empty beyond RecordCount.
-  std::string_view HostName(uint32_t index) const;
+  std::string_view host_name(uint32_t index) const;
   // Sets a record's host name (the start-up learns it from the directory
   // listing where the data file did not hold it). False, changing nothing,
   // for a record that does not exist, a name that is not plain, or no memory.
-  bool SetHostName(uint32_t index, std::string_view host_name);
+  bool set_host_name(uint32_t index, std::string_view host_name);
   // The name that reaches the file: the host name, else the DOS name.
-  std::string_view NameOnDisk(uint32_t index) const;
+  std::string_view name_on_disk(uint32_t index) const;
 
   // Empties the TagList and the OrderIndex.
   void ResetViews();
   // Lists the records in table order: OrderIndex[i] = i.
-  void ListInTableOrder();
+  void list_in_table_order();
   // Takes one record and its host name out; later records move down one
   // index. The views stay valid: the list and the tags lose the record and
   // keep their order, later indexes one lower.
@@ -126,7 +126,7 @@ struct Catalogue {
   // (the host names must be plain, one per record). The list shows them in
   // table order; tags that name no record now are dropped, the others kept.
   // False, changing nothing, when there is no memory for the views.
-  bool ReplaceRecords(CatalogueRecords&& staged);
+  bool replace_records(CatalogueRecords&& staged);
 
   // A record's tag number: its 1-based place in the TagList, 0 when untagged.
   uint32_t TagNumber(uint32_t record) const;
@@ -141,11 +141,11 @@ struct Catalogue {
   // The list position that the name search picks for text among the DOS
   // names (FindByName) or the host names (FindByHostName); 0 when nothing
   // is listed.
-  uint32_t FindBest(SearchName which, std::string_view text) const;
+  uint32_t find_best(SearchName which, std::string_view text) const;
   // The name that a search of that kind compares, unfolded.
-  std::string_view SearchedName(uint32_t index, SearchName which) const {
+  std::string_view searched_name(uint32_t index, SearchName which) const {
     return which == SearchName::FileName ? std::string_view(RecordTable[index].FileName)
-                                         : NameOnDisk(index);
+                                         : name_on_disk(index);
   }
 
   RecordIndexList OrderIndex;
@@ -161,11 +161,11 @@ struct Catalogue {
   // For SortCatalogue: the list, which always has room for every record,
   // and the note that it was sorted (by_extension: in ExtensionOrder, equal
   // entries in record order).
-  std::vector<uint32_t>& OrderEntries() { return OrderIndex.entries_; }
-  void OrderSorted(bool by_extension);
-  void OrderChanged();
-  void RecordsChanged();
-  void SetCounts();
+  std::vector<uint32_t>& order_entries() { return OrderIndex.entries_; }
+  void order_sorted(bool by_extension);
+  void order_changed();
+  void records_changed();
+  void set_counts();
 
   std::vector<FileRecord> RecordTable;
   HostNames host_names_;

@@ -40,7 +40,7 @@ TEST(Catalogue, StartsEmptyWithNoOrderAndNoTags) {
   EXPECT_EQ(c.OrderIndex[0], NoEntry);
   EXPECT_EQ(c.TagList[0], NoEntry);
   EXPECT_EQ(c.RecordAtPosition(0), nullptr);
-  EXPECT_EQ(c.HostName(0), "");
+  EXPECT_EQ(c.host_name(0), "");
 }
 
 TEST(Catalogue, AddedRecordIsZeroFilledBesideDirectoryAndNames) {
@@ -53,8 +53,8 @@ TEST(Catalogue, AddedRecordIsZeroFilledBesideDirectoryAndNames) {
   for (size_t i = 2 + 9; i < sizeof(FileRecord); ++i) ASSERT_EQ(bytes[i], 0) << i;
   EXPECT_EQ(c.Record(0), r);
   EXPECT_EQ(c.Record(1), nullptr);
-  EXPECT_EQ(c.HostName(0), "Song of the Sea.mod");
-  EXPECT_EQ(c.NameOnDisk(0), "Song of the Sea.mod");
+  EXPECT_EQ(c.host_name(0), "Song of the Sea.mod");
+  EXPECT_EQ(c.name_on_disk(0), "Song of the Sea.mod");
 }
 
 TEST(Catalogue, NameLongerThanTwelveIsCutInsideTheField) {
@@ -66,7 +66,7 @@ TEST(Catalogue, NameLongerThanTwelveIsCutInsideTheField) {
 
 TEST(Catalogue, HasNoFixedLimit) {
   Catalogue c;
-  ASSERT_TRUE(c.Reserve(100000, 100000 * 12));
+  ASSERT_TRUE(c.reserve(100000, 100000 * 12));
   for (int i = 0; i < 100000; ++i) {
     const std::string name = "F" + std::to_string(i) + ".MOD";
     ASSERT_NE(c.AddRecord(static_cast<uint16_t>(i % 5000), name, "file " + name), nullptr) << i;
@@ -76,7 +76,7 @@ TEST(Catalogue, HasNoFixedLimit) {
   EXPECT_EQ(c.OrderIndex.size(), 100000u);
   EXPECT_EQ(c.OrderIndex[100000], NoEntry);
   EXPECT_STREQ(c.Record(99999)->FileName, "F99999.MOD");
-  EXPECT_EQ(c.HostName(99999), "file F99999.MOD");
+  EXPECT_EQ(c.host_name(99999), "file F99999.MOD");
   EXPECT_EQ(c.Record(99999)->DirIndex, 99999 % 5000);
 }
 
@@ -106,20 +106,20 @@ TEST(Catalogue, KeepsOnlyPlainHostNames) {
 
     ASSERT_NE(c.AddRecord(0, "B.MOD", "before"), nullptr);
     const uint32_t b = c.RecordCount - 1;
-    EXPECT_EQ(c.SetHostName(b, k.name), k.kept);
-    EXPECT_EQ(c.HostName(b), k.kept ? k.name : "before");
+    EXPECT_EQ(c.set_host_name(b, k.name), k.kept);
+    EXPECT_EQ(c.host_name(b), k.kept ? k.name : "before");
   }
   Catalogue c;
-  EXPECT_FALSE(c.SetHostName(0, "X.MOD"));  // no such record
+  EXPECT_FALSE(c.set_host_name(0, "X.MOD"));  // no such record
 }
 
 TEST(Catalogue, NameOnDiskIsTheDosNameUntilTheHostNameIsKnown) {
   Catalogue c;
   c.AddRecord(0, "SPACE~TB.MOD", "");
-  EXPECT_EQ(c.NameOnDisk(0), "SPACE~TB.MOD");
-  ASSERT_TRUE(c.SetHostName(0, "Space Debris.mod"));
-  EXPECT_EQ(c.NameOnDisk(0), "Space Debris.mod");
-  EXPECT_EQ(c.NameOnDisk(1), "");
+  EXPECT_EQ(c.name_on_disk(0), "SPACE~TB.MOD");
+  ASSERT_TRUE(c.set_host_name(0, "Space Debris.mod"));
+  EXPECT_EQ(c.name_on_disk(0), "Space Debris.mod");
+  EXPECT_EQ(c.name_on_disk(1), "");
 }
 
 // Names set again and again leave unused bytes behind, which are given back
@@ -129,11 +129,11 @@ TEST(Catalogue, HostNamesSurviveBeingSetAgainAndAgain) {
   for (int i = 0; i < 50; ++i) c.AddRecord(0, "R.MOD", "name " + std::to_string(i));
   for (int round = 0; round < 2000; ++round) {
     const auto i = static_cast<uint32_t>(round % 50);
-    ASSERT_TRUE(c.SetHostName(
+    ASSERT_TRUE(c.set_host_name(
         i, std::string(static_cast<size_t>(round % 300), 'x') + "#" + std::to_string(i)));
   }
   for (uint32_t i = 0; i < 50; ++i) {
-    const std::string_view name = c.HostName(i);
+    const std::string_view name = c.host_name(i);
     EXPECT_EQ(name.substr(name.find('#')), "#" + std::to_string(i)) << i;
   }
 }
@@ -166,8 +166,8 @@ TEST(Catalogue, RemoveKeepsTheTableDenseAndTheViewsValid) {
     EXPECT_EQ(TaggedNames(c), k.tagged);
     EXPECT_EQ(c.TagCount, c.TagList.size());
     for (uint32_t i = 0; i < c.RecordCount; ++i)
-      EXPECT_EQ(c.HostName(i), std::string("host ") + c.Record(i)->FileName);
-    EXPECT_EQ(c.HostName(c.RecordCount), "");
+      EXPECT_EQ(c.host_name(i), std::string("host ") + c.Record(i)->FileName);
+    EXPECT_EQ(c.host_name(c.RecordCount), "");
     EXPECT_EQ(c.Record(c.RecordCount), nullptr);
   }
 }
@@ -175,7 +175,7 @@ TEST(Catalogue, RemoveKeepsTheTableDenseAndTheViewsValid) {
 TEST(Catalogue, ResetViewsDropsTagsAndOrder) {
   Catalogue c;
   c.AddRecord(0, "A", "");
-  c.ListInTableOrder();
+  c.list_in_table_order();
   ASSERT_TRUE(c.AddTag(0));
   c.ResetViews();
   EXPECT_EQ(c.TagCount, 0u);
@@ -228,14 +228,14 @@ TEST(Catalogue, ReplacedRecordsKeepTheTagsThatStillNameOne) {
   staged.records.resize(2);
   std::strcpy(staged.records[0].FileName, "X");
   std::strcpy(staged.records[1].FileName, "Y");
-  staged.host_names.Append("x");
-  staged.host_names.Append("");
-  ASSERT_TRUE(c.ReplaceRecords(std::move(staged)));
+  staged.host_names.append("x");
+  staged.host_names.append("");
+  ASSERT_TRUE(c.replace_records(std::move(staged)));
   EXPECT_EQ(TableNames(c), "XY");
   EXPECT_EQ(ListedNames(c), "XY");
   EXPECT_EQ(TaggedNames(c), "Y1");
-  EXPECT_EQ(c.HostName(0), "x");
-  EXPECT_EQ(c.NameOnDisk(1), "Y");
+  EXPECT_EQ(c.host_name(0), "x");
+  EXPECT_EQ(c.name_on_disk(1), "Y");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ constexpr uint64_t kDigitMask = (uint64_t{1} << kDigitBits) - 1;
 
 }  // namespace
 
-void SortByChunk(SortKey* keys, SortKey* scratch, size_t count) {
+void sort_by_chunk(SortKey* keys, SortKey* scratch, size_t count) {
   if (count < kRadixRun) {
     // The record index takes part, so that equal chunks keep record order
     // as the radix passes keep the order they meet.

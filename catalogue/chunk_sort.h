@@ -22,7 +22,7 @@ struct SortKey {
 };
 
 // Sorts keys by chunk; equal chunks keep the order they are in.
-void SortByChunk(SortKey* keys, SortKey* scratch, size_t count);
+void sort_by_chunk(SortKey* keys, SortKey* scratch, size_t count);
 
 // Chunks is a key source with
 //   uint64_t operator()(uint32_t record, int level) const  // chunk `level`
@@ -30,14 +30,15 @@ void SortByChunk(SortKey* keys, SortKey* scratch, size_t count);
 // Sorts keys, in record order within each run of equal chunks before level,
 // by their chunks from level on.
 template <typename Chunks>
-void SortByChunks(SortKey* keys, SortKey* scratch, size_t count, int level, const Chunks& chunks) {
-  SortByChunk(keys, scratch, count);
+void sort_by_chunks(SortKey* keys, SortKey* scratch, size_t count, int level,
+                    const Chunks& chunks) {
+  sort_by_chunk(keys, scratch, count);
   for (size_t first = 0; first < count;) {
     size_t last = first + 1;
     while (last < count && keys[last].chunk == keys[first].chunk) ++last;
     if (last - first > 1 && chunks.goes_on(keys[first].chunk, level)) {
       for (size_t i = first; i < last; ++i) keys[i].chunk = chunks(keys[i].record, level + 1);
-      SortByChunks(keys + first, scratch + first, last - first, level + 1, chunks);
+      sort_by_chunks(keys + first, scratch + first, last - first, level + 1, chunks);
     }
     first = last;
   }
@@ -46,11 +47,11 @@ void SortByChunks(SortKey* keys, SortKey* scratch, size_t count, int level, cons
 // Puts records 0 to count - 1 into sorted (count places) in key order. May
 // throw std::bad_alloc; then sorted holds them in some order.
 template <typename Chunks>
-void SortRecords(uint32_t count, const Chunks& chunks, uint32_t* sorted) {
+void sort_records(uint32_t count, const Chunks& chunks, uint32_t* sorted) {
   std::vector<SortKey> keys(count);
   std::vector<SortKey> scratch(count);
   for (uint32_t i = 0; i < count; ++i) keys[i] = {chunks(i, 0), i};
-  SortByChunks(keys.data(), scratch.data(), count, 0, chunks);
+  sort_by_chunks(keys.data(), scratch.data(), count, 0, chunks);
   for (uint32_t i = 0; i < count; ++i) sorted[i] = keys[i].record;
 }
 

@@ -45,7 +45,7 @@ constexpr std::array<Version, 4> kVersions{{
 constexpr DataFileVersion kFixedVersion{2, 1};
 constexpr DataFileVersion kOpenVersion{3, 0};
 
-const Version* FindVersion(uint8_t major, uint8_t minor) {
+const Version* find_version(uint8_t major, uint8_t minor) {
   for (const Version& v : kVersions) {
     if (v.major == major && v.minor == minor) return &v;
   }
@@ -61,25 +61,25 @@ constexpr size_t kBlockPiece = size_t{1} << 20;
 constexpr size_t kWritePiece = size_t{64} << 10;
 
 // Reads exactly count bytes; false when the file ends first.
-bool ReadExact(File& file, void* buffer, size_t count) {
+bool read_exact(File& file, void* buffer, size_t count) {
   return file.read_full(buffer, count) == count;
 }
 
-uint32_t Le(const uint8_t* bytes, size_t width) {
+uint32_t little_endian(const uint8_t* bytes, size_t width) {
   uint32_t value = 0;
   for (size_t k = width; k-- > 0;) value = value << 8 | bytes[k];
   return value;
 }
 
-bool ReadInt16(File& file, int16_t& value) {
+bool read_int16(File& file, int16_t& value) {
   uint8_t bytes[2];
-  if (!ReadExact(file, bytes, 2)) return false;
-  value = static_cast<int16_t>(Le(bytes, 2));
+  if (!read_exact(file, bytes, 2)) return false;
+  value = static_cast<int16_t>(little_endian(bytes, 2));
   return true;
 }
 
 // How many more bytes the file holds, when it can tell.
-std::optional<uint64_t> BytesLeft(File& file) {
+std::optional<uint64_t> bytes_left(File& file) {
   const int64_t length = file.length();
   const int64_t at = file.tell();
   if (length < 0 || at < 0 || at > length) return std::nullopt;
@@ -89,13 +89,13 @@ std::optional<uint64_t> BytesLeft(File& file) {
 // A record's FileName names a file inside its directory: one plain name. Any
 // other text ("", ".", "..", a path) would let a re-reading, a player or a
 // deletion reach another file.
-bool IsPlainName(const char* name) {
+bool is_plain_name(const char* name) {
   const std::string_view text(name);
   return !text.empty() && text != "." && text != ".." && text.find('/') == std::string_view::npos;
 }
 
 // A directory path as the file keeps it: up to its first NUL.
-std::string_view StoredPath(const std::string& path) {
+std::string_view stored_path(const std::string& path) {
   return std::string_view(path.c_str());
 }
 
@@ -108,17 +108,17 @@ struct Staged {
 
 // Reads count stored records of the version's size into records, checking
 // each; None, or why the file is refused.
-DataFileProblem ReadRecords(File& file, const Version& version, uint32_t count, size_t dir_count,
-                            std::vector<FileRecord>& records) {
+DataFileProblem read_records(File& file, const Version& version, uint32_t count, size_t dir_count,
+                             std::vector<FileRecord>& records) {
   const size_t size = version.record_size;
   // Room for what the file can hold, at most the count: a count larger than
   // the file costs no memory.
-  const std::optional<uint64_t> left = BytesLeft(file);
+  const std::optional<uint64_t> left = bytes_left(file);
   records.reserve(left ? std::min<uint64_t>(count, *left / size) : std::min<size_t>(count, 65536));
   std::vector<uint8_t> stored(kRecordsAtOnce * size);
   for (uint32_t done = 0; done < count;) {
     const size_t n = std::min<size_t>(kRecordsAtOnce, count - done);
-    if (!ReadExact(file, stored.data(), n * size)) return kInvalid;
+    if (!read_exact(file, stored.data(), n * size)) return kInvalid;
     for (size_t i = 0; i < n; ++i) {
       FileRecord record{};
       std::memcpy(&record, stored.data() + i * size, size);
@@ -131,7 +131,7 @@ DataFileProblem ReadRecords(File& file, const Version& version, uint32_t count, 
       // Texts are cut inside their fields so that they always end there.
       record.FileName[sizeof(record.FileName) - 1] = '\0';
       record.Description[sizeof(record.Description) - 1] = '\0';
-      if (!IsPlainName(record.FileName)) return kInvalid;
+      if (!is_plain_name(record.FileName)) return kInvalid;
       records.push_back(record);
     }
     done += static_cast<uint32_t>(n);
@@ -140,26 +140,26 @@ DataFileProblem ReadRecords(File& file, const Version& version, uint32_t count, 
 }
 
 // Reads a block of size bytes; false when the file ends first.
-bool ReadBlock(File& file, uint32_t size, std::string& block) {
-  const std::optional<uint64_t> left = BytesLeft(file);
+bool read_block(File& file, uint32_t size, std::string& block) {
+  const std::optional<uint64_t> left = bytes_left(file);
   if (left && *left < size) return false;
   if (left) block.reserve(size);
   while (block.size() < size) {
     const size_t have = block.size();
     const size_t n = std::min<size_t>(kBlockPiece, size - have);
     block.resize(have + n);
-    if (!ReadExact(file, block.data() + have, n)) return false;
+    if (!read_exact(file, block.data() + have, n)) return false;
   }
   return true;
 }
 
 // Structures 1.0 to 2.1.
-DataFileProblem ReadFixedBody(File& file, const Version& version, Staged& staged) {
+DataFileProblem read_fixed_body(File& file, const Version& version, Staged& staged) {
   int16_t dir_count;
-  if (!ReadInt16(file, dir_count)) return kInvalid;
+  if (!read_int16(file, dir_count)) return kInvalid;
   if (dir_count < 0 || dir_count > DataFileMaxDirs) return kUnsupported;
   std::array<char, DataFileDirSlot * DataFileMaxDirs> block{};
-  if (!ReadExact(file, block.data(), DataFileDirSlot * static_cast<size_t>(dir_count)))
+  if (!read_exact(file, block.data(), DataFileDirSlot * static_cast<size_t>(dir_count)))
     return kInvalid;
   for (int k = 0; k < dir_count; ++k) {
     const char* path = block.data() + DataFilePathStride * k;
@@ -171,32 +171,32 @@ DataFileProblem ReadFixedBody(File& file, const Version& version, Staged& staged
   }
 
   int16_t record_count;
-  if (!ReadInt16(file, record_count)) return kInvalid;
+  if (!read_int16(file, record_count)) return kInvalid;
   if (record_count < 0 || static_cast<uint32_t>(record_count) > DataFileMaxRecords)
     return kUnsupported;
   const auto count = static_cast<uint32_t>(record_count);
   if (DataFileProblem problem =
-          ReadRecords(file, version, count, staged.dirs.size(), staged.records.records);
+          read_records(file, version, count, staged.dirs.size(), staged.records.records);
       problem != kNone)
     return problem;
   // No host names: the records have them empty until they are learnt.
-  staged.records.host_names.Reserve(count, 0);
-  for (uint32_t i = 0; i < count; ++i) staged.records.host_names.Append({});
+  staged.records.host_names.reserve(count, 0);
+  for (uint32_t i = 0; i < count; ++i) staged.records.host_names.append({});
   return kNone;
 }
 
 // Structure 3.0.
-DataFileProblem ReadOpenBody(File& file, const Version& version, Staged& staged) {
+DataFileProblem read_open_body(File& file, const Version& version, Staged& staged) {
   uint8_t counts[DataFileOpenHeaderSize - DataFileHeaderSize];
-  if (!ReadExact(file, counts, sizeof counts)) return kInvalid;
-  const uint32_t dir_count = Le(counts, 4);
-  const uint32_t path_bytes = Le(counts + 4, 4);
-  const uint32_t record_count = Le(counts + 8, 4);
-  const uint32_t name_bytes = Le(counts + 12, 4);
+  if (!read_exact(file, counts, sizeof counts)) return kInvalid;
+  const uint32_t dir_count = little_endian(counts, 4);
+  const uint32_t path_bytes = little_endian(counts + 4, 4);
+  const uint32_t record_count = little_endian(counts + 8, 4);
+  const uint32_t name_bytes = little_endian(counts + 12, 4);
   if (dir_count > MaxCatalogueDirs) return kUnsupported;
 
   std::string paths;
-  if (!ReadBlock(file, path_bytes, paths)) return kInvalid;
+  if (!read_block(file, path_bytes, paths)) return kInvalid;
   // D paths, each ending at its NUL, and nothing after the last.
   if (!paths.empty() && paths.back() != '\0') return kInvalid;
   if (static_cast<size_t>(std::count(paths.begin(), paths.end(), '\0')) != dir_count)
@@ -209,16 +209,16 @@ DataFileProblem ReadOpenBody(File& file, const Version& version, Staged& staged)
   }
 
   if (DataFileProblem problem =
-          ReadRecords(file, version, record_count, staged.dirs.size(), staged.records.records);
+          read_records(file, version, record_count, staged.dirs.size(), staged.records.records);
       problem != kNone)
     return problem;
 
   std::string names;
-  if (!ReadBlock(file, name_bytes, names)) return kInvalid;
+  if (!read_block(file, name_bytes, names)) return kInvalid;
   HostNames& host_names = staged.records.host_names;
-  if (!host_names.TakeBlock(std::move(names), record_count)) return kInvalid;
+  if (!host_names.take_block(std::move(names), record_count)) return kInvalid;
   for (uint32_t i = 0; i < record_count; ++i) {
-    if (!IsPlainHostName(host_names[i])) return kInvalid;
+    if (!is_plain_host_name(host_names[i])) return kInvalid;
   }
   return kNone;
 }
@@ -230,7 +230,7 @@ class PieceWriter {
   using Sink = std::function<bool(const uint8_t* bytes, size_t count)>;
   explicit PieceWriter(Sink sink) : sink_(std::move(sink)), buffer_(kWritePiece) {}
 
-  void Put(const void* bytes, size_t count) {
+  void put(const void* bytes, size_t count) {
     const auto* in = static_cast<const uint8_t*>(bytes);
     while (count > 0 && ok_) {
       const size_t n = std::min(count, buffer_.size() - used_);
@@ -238,22 +238,22 @@ class PieceWriter {
       used_ += n;
       in += n;
       count -= n;
-      if (used_ == buffer_.size()) Flush();
+      if (used_ == buffer_.size()) flush();
     }
   }
-  void PutLe(uint32_t value, size_t width) {
+  void put_le(uint32_t value, size_t width) {
     uint8_t bytes[4];
     for (size_t k = 0; k < width; ++k) bytes[k] = static_cast<uint8_t>(value >> (8 * k));
-    Put(bytes, width);
+    put(bytes, width);
   }
   // Hands on what is left; whether the sink took every piece.
-  bool Finish() {
-    if (used_ > 0) Flush();
+  bool finish() {
+    if (used_ > 0) flush();
     return ok_;
   }
 
  private:
-  void Flush() {
+  void flush() {
     ok_ = ok_ && sink_(buffer_.data(), used_);
     used_ = 0;
   }
@@ -275,15 +275,15 @@ struct Image {
   uint64_t size = 0;
 
   // False when the texts outgrow 32-bit lengths.
-  bool Measure() {
+  bool measure() {
     const uint64_t records = uint64_t{DataFileRecordSize} * catalogue.RecordCount;
     if (version == kFixedVersion) {
       size = 14 + DataFileDirSlot * dirs.size() + records;
       return true;
     }
     uint64_t paths = 0, names = 0;
-    for (const std::string& dir : dirs) paths += StoredPath(dir).size() + 1;
-    for (uint32_t record : catalogue.OrderIndex) names += catalogue.HostName(record).size() + 1;
+    for (const std::string& dir : dirs) paths += stored_path(dir).size() + 1;
+    for (uint32_t record : catalogue.OrderIndex) names += catalogue.host_name(record).size() + 1;
     constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
     if (paths > kMax || names > kMax) return false;
     path_bytes = static_cast<uint32_t>(paths);
@@ -292,37 +292,37 @@ struct Image {
     return true;
   }
 
-  void Write(PieceWriter& out) const {
-    out.Put(DataFileMagic, sizeof(DataFileMagic));
-    out.Put(&version.major, 1);
-    out.Put(&version.minor, 1);
+  void write(PieceWriter& out) const {
+    out.put(DataFileMagic, sizeof(DataFileMagic));
+    out.put(&version.major, 1);
+    out.put(&version.minor, 1);
     if (version == kFixedVersion) {
-      out.PutLe(static_cast<uint32_t>(dirs.size()), 2);
+      out.put_le(static_cast<uint32_t>(dirs.size()), 2);
       std::array<char, DataFileDirSlot * DataFileMaxDirs> block{};
       for (size_t k = 0; k < dirs.size(); ++k) {
-        const std::string_view path = StoredPath(dirs[k]);
+        const std::string_view path = stored_path(dirs[k]);
         std::memcpy(block.data() + DataFilePathStride * k, path.data(), path.size());
       }
-      out.Put(block.data(), DataFileDirSlot * dirs.size());
-      out.PutLe(catalogue.RecordCount, 2);
+      out.put(block.data(), DataFileDirSlot * dirs.size());
+      out.put_le(catalogue.RecordCount, 2);
     } else {
-      out.PutLe(static_cast<uint32_t>(dirs.size()), 4);
-      out.PutLe(path_bytes, 4);
-      out.PutLe(catalogue.RecordCount, 4);
-      out.PutLe(name_bytes, 4);
+      out.put_le(static_cast<uint32_t>(dirs.size()), 4);
+      out.put_le(path_bytes, 4);
+      out.put_le(catalogue.RecordCount, 4);
+      out.put_le(name_bytes, 4);
       for (const std::string& dir : dirs) {
-        const std::string_view path = StoredPath(dir);
-        out.Put(path.data(), path.size() + 1);  // with its NUL
+        const std::string_view path = stored_path(dir);
+        out.put(path.data(), path.size() + 1);  // with its NUL
       }
     }
     for (uint32_t record : catalogue.OrderIndex)
-      out.Put(catalogue.Record(record), DataFileRecordSize);
+      out.put(catalogue.Record(record), DataFileRecordSize);
     if (version == kOpenVersion) {
       static constexpr char kNul = '\0';
       for (uint32_t record : catalogue.OrderIndex) {
-        const std::string_view name = catalogue.HostName(record);
-        out.Put(name.data(), name.size());
-        out.Put(&kNul, 1);
+        const std::string_view name = catalogue.host_name(record);
+        out.put(name.data(), name.size());
+        out.put(&kNul, 1);
       }
     }
   }
@@ -330,7 +330,7 @@ struct Image {
 
 // Whether the file at path holds exactly the image's bytes: compared piece
 // by piece as the image is laid out, without a copy of either.
-bool HoldsExactly(FileSystem& fs, std::string_view path, const Image& image) {
+bool holds_exactly(FileSystem& fs, std::string_view path, const Image& image) {
   std::unique_ptr<File> file = fs.open_own(path);
   if (file == nullptr || file->length() != static_cast<int64_t>(image.size)) return false;
   std::vector<uint8_t> held(kWritePiece);
@@ -338,8 +338,8 @@ bool HoldsExactly(FileSystem& fs, std::string_view path, const Image& image) {
     return file->read_full(held.data(), count) == count &&
            std::memcmp(held.data(), bytes, count) == 0;
   });
-  image.Write(compare);
-  if (!compare.Finish()) return false;
+  image.write(compare);
+  if (!compare.finish()) return false;
   // A file grown since its length was taken does not pass.
   uint8_t more;
   return file->read_full(&more, 1) == 0;
@@ -353,11 +353,11 @@ std::string new_file_beside(std::string_view data_file) {
   return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
 }
 
-bool WriteImage(FileSystem& fs, std::string_view data_file, const Image& image) {
+bool write_image(FileSystem& fs, std::string_view data_file, const Image& image) {
   // A data file that holds these bytes already is left as it is: writing
   // it again would change nothing but cost the writes and the move (which
   // some file systems make wait for the new file's blocks).
-  if (HoldsExactly(fs, data_file, image)) return true;
+  if (holds_exactly(fs, data_file, image)) return true;
 
   // Written in full to a new file first: an interrupted write (a kill, a
   // full disk) leaves the old data file as it was, and the move replaces a
@@ -370,8 +370,8 @@ bool WriteImage(FileSystem& fs, std::string_view data_file, const Image& image) 
   if (file == nullptr) return false;
   PieceWriter out(
       [&file](const uint8_t* bytes, size_t count) { return file->write(bytes, count) == count; });
-  image.Write(out);
-  const bool ok = out.Finish();
+  image.write(out);
+  const bool ok = out.finish();
   file.reset();
   if (ok && fs.rename(new_file, data_file)) return true;
   fs.remove(new_file);
@@ -400,29 +400,29 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
   read.version_read = true;
   read.major = header[8];
   read.minor = header[9];
-  const Version* version = FindVersion(read.major, read.minor);
+  const Version* version = find_version(read.major, read.minor);
   if (version == nullptr) return refuse(kUnsupported);
 
   Staged staged;
   try {
     const DataFileProblem problem = version->layout == Layout::Fixed
-                                        ? ReadFixedBody(*file, *version, staged)
-                                        : ReadOpenBody(*file, *version, staged);
+                                        ? read_fixed_body(*file, *version, staged)
+                                        : read_open_body(*file, *version, staged);
     if (problem != kNone) return refuse(problem);
   } catch (const std::bad_alloc&) {
     return refuse(kUnsupported);
   }
-  if (!catalogue.ReplaceRecords(std::move(staged.records))) return refuse(kUnsupported);
+  if (!catalogue.replace_records(std::move(staged.records))) return refuse(kUnsupported);
   dirs = std::move(staged.dirs);
   read.status = version->result;
   return read;
 }
 
-DataFileVersion DataFileVersionFor(const Catalogue& catalogue,
-                                   const std::vector<std::string>& dirs) {
+DataFileVersion data_file_version_for(const Catalogue& catalogue,
+                                      const std::vector<std::string>& dirs) {
   const bool fits = dirs.size() <= DataFileMaxDirs && catalogue.RecordCount <= DataFileMaxRecords &&
                     std::all_of(dirs.begin(), dirs.end(), [](const std::string& dir) {
-                      return StoredPath(dir).size() < DataFilePathStride;
+                      return stored_path(dir).size() < DataFilePathStride;
                     });
   return fits ? kFixedVersion : kOpenVersion;
 }
@@ -433,10 +433,10 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   // record would lose some, so such a catalogue is not written at all.
   if (catalogue.OrderIndex.size() != catalogue.RecordCount) return false;
   if (dirs.size() > MaxCatalogueDirs) return false;
-  Image image{catalogue, dirs, DataFileVersionFor(catalogue, dirs)};
-  if (!image.Measure()) return false;
+  Image image{catalogue, dirs, data_file_version_for(catalogue, dirs)};
+  if (!image.measure()) return false;
   try {
-    return WriteImage(fs, data_file, image);
+    return write_image(fs, data_file, image);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -114,8 +114,8 @@ struct DataFileVersion {
 DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, FileSystem& fs,
                           std::string_view data_file);
 // The structure WriteDataFile writes for a catalogue: 2.1 where it fits, else 3.0.
-DataFileVersion DataFileVersionFor(const Catalogue& catalogue,
-                                   const std::vector<std::string>& dirs);
+DataFileVersion data_file_version_for(const Catalogue& catalogue,
+                                      const std::vector<std::string>& dirs);
 // True when written, or when data_file holds these bytes already (then it is
 // left alone); false when the file could not be created or a write fell
 // short, and, without touching the file, when there are more than 65536

@@ -32,7 +32,7 @@ void CheckInvariants(const Catalogue& c, const std::vector<std::string>& dirs) {
     Check((r != nullptr) == (i < c.RecordCount));
     if (r == nullptr) continue;
     Check(r->DirIndex < dirs.size());
-    Check(IsPlainHostName(c.HostName(i)));
+    Check(is_plain_host_name(c.host_name(i)));
     Check(std::memchr(r->FileName, 0, sizeof(r->FileName)) != nullptr);
     // A name that could leave its directory is never accepted.
     const std::string_view name(r->FileName);
@@ -51,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.add_file("/CFG/SONAPICK.DAT", MemoryFileSystem::Bytes(data, data + size));
   auto catalogue = std::make_unique<Catalogue>();
   const FileRecord* old = catalogue->AddRecord(0, "OLD.MOD", "old.mod");
-  catalogue->ListInTableOrder();
+  catalogue->list_in_table_order();
   std::vector<std::string> dirs = {"/OLD"};
 
   const DataFileRead read = ReadDataFile(*catalogue, dirs, fs, "/CFG/SONAPICK.DAT");
   if (read.status == DataFileStatus::Refused) {
     Check(read.problem != DataFileProblem::None);
     Check(catalogue->RecordCount == 1 && catalogue->Record(0) == old);
-    Check(catalogue->HostName(0) == "old.mod");
+    Check(catalogue->host_name(0) == "old.mod");
     Check(dirs == std::vector<std::string>{"/OLD"});
     return 0;
   }
@@ -72,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ReadDataFile(*again, again_dirs, fs, "/CFG/AGAIN.DAT").status == DataFileStatus::Current);
   Check(again_dirs == dirs);
   Check(again->RecordCount == catalogue->RecordCount);
-  const bool open = DataFileVersionFor(*catalogue, dirs).major == 3;
+  const bool open = data_file_version_for(*catalogue, dirs).major == 3;
   for (uint32_t i = 0; i < again->RecordCount; ++i) {
     Check(std::memcmp(again->Record(i), catalogue->Record(i), sizeof(FileRecord)) == 0);
     // Only structure 3.0 keeps host names.
-    Check(again->HostName(i) == (open ? catalogue->HostName(i) : ""));
+    Check(again->host_name(i) == (open ? catalogue->host_name(i) : ""));
   }
   return 0;
 }

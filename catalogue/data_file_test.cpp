@@ -159,7 +159,7 @@ Snapshot Take(const Catalogue& c, const std::vector<std::string>& dirs) {
              c.SortMode};
   for (uint32_t i = 0; i < c.RecordCount; ++i) {
     s.table.push_back(c.Record(i));
-    s.host_names.emplace_back(c.HostName(i));
+    s.host_names.emplace_back(c.host_name(i));
   }
   return s;
 }
@@ -176,7 +176,7 @@ void Fill(Catalogue& w, const std::vector<StoredRecord>& records,
     std::memcpy(rec, image.data(), sizeof(FileRecord));
   }
   if (list.empty()) {
-    w.ListInTableOrder();
+    w.list_in_table_order();
     return;
   }
   // Descriptions that sort as the list says; the records' own are kept aside.
@@ -229,8 +229,8 @@ TEST_F(DataFile, WriterLaysOutEveryByte) {
 TEST_F(DataFile, OpenWriterLaysOutEveryByte) {
   Catalogue w;
   Fill(w, kThree, {2, 0, 1});
-  ASSERT_TRUE(w.SetHostName(0, "Song of the Sea.mod"));
-  ASSERT_TRUE(w.SetHostName(2, "voice.voc"));
+  ASSERT_TRUE(w.set_host_name(0, "Song of the Sea.mod"));
+  ASSERT_TRUE(w.set_host_name(2, "voice.voc"));
   // A path too long for structure 2.1 makes a file of structure 3.0.
   std::vector<std::string> w_dirs = {"/MUSIC/" + std::string(200, 'm'), "/MUSIC/S3M"};
   ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
@@ -268,7 +268,7 @@ TEST_F(DataFile, TheStructureFollowsTheCatalogue) {
       std::string path = "/" + std::to_string(d);
       w_dirs.push_back(path + std::string(k.path_length - path.size(), 'p'));
     }
-    EXPECT_EQ(DataFileVersionFor(w, w_dirs), k.version);
+    EXPECT_EQ(data_file_version_for(w, w_dirs), k.version);
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
     const Bytes written = fs.contents("/CFG/SONAPICK.DAT");
     EXPECT_EQ(written[8], k.version.major);
@@ -297,8 +297,8 @@ TEST_F(DataFile, RoundTripKeepsDirectoriesRecordsAndListOrder) {
     w.SortMode = DescriptionOrder;
     SortCatalogue(w);
     const uint32_t order[] = {2, 3, 0, 1};
-    ASSERT_TRUE(w.SetHostName(1, "a.s3m"));
-    ASSERT_TRUE(w.SetHostName(3, "Dee \xC3\xA9.mid"));
+    ASSERT_TRUE(w.set_host_name(1, "a.s3m"));
+    ASSERT_TRUE(w.set_host_name(3, "Dee \xC3\xA9.mid"));
     std::vector<std::string> w_dirs = {"/HOME/ME/MODS", ""};  // "" is the root
     if (open) w_dirs.resize(16, "/MORE");
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
@@ -313,7 +313,7 @@ TEST_F(DataFile, RoundTripKeepsDirectoriesRecordsAndListOrder) {
       EXPECT_EQ(c.OrderIndex[i], i);
       EXPECT_EQ(std::memcmp(c.Record(i), w.Record(order[i]), sizeof(FileRecord)), 0) << i;
       // Structure 2.1 keeps no host names.
-      EXPECT_EQ(c.HostName(i), open ? w.HostName(order[i]) : "") << i;
+      EXPECT_EQ(c.host_name(i), open ? w.host_name(order[i]) : "") << i;
     }
     EXPECT_EQ(c.OrderIndex.size(), 4u);
     // The views and the sort mode belong to the caller.
@@ -354,7 +354,7 @@ TEST_F(DataFile, LargeCataloguesRoundTrip) {
     EXPECT_STREQ(c.Record(last)->FileName, "F0.MOD");
     EXPECT_EQ(c.Record(0)->DirIndex, last % k.dirs);
     if (k.major == 3) {
-      EXPECT_EQ(c.HostName(last), "File number 0");
+      EXPECT_EQ(c.host_name(last), "File number 0");
     }
   }
 }
@@ -368,7 +368,7 @@ TEST_F(DataFile, ReadingReplacesACatalogueOfAnySize) {
   for (uint32_t i = 0; i < 3; ++i) {
     Bytes image = RecordImage(kThree[i]);
     EXPECT_EQ(Hex(c.Record(i), 80), Hex(image.data(), 80)) << i;
-    EXPECT_EQ(c.HostName(i), "");
+    EXPECT_EQ(c.host_name(i), "");
   }
   std::vector<StoredRecord> five = kThree;
   five.push_back({1, "MORE.MOD", "", 1, 2, 3, 1, 4});
@@ -378,7 +378,7 @@ TEST_F(DataFile, ReadingReplacesACatalogueOfAnySize) {
   for (uint32_t i = 0; i < 5; ++i) {
     Bytes image = RecordImage(five[i]);
     EXPECT_EQ(Hex(c.Record(i), 80), Hex(image.data(), 80)) << i;
-    EXPECT_EQ(c.HostName(i), std::string(1, static_cast<char>('a' + i)));
+    EXPECT_EQ(c.host_name(i), std::string(1, static_cast<char>('a' + i)));
   }
   ASSERT_EQ(Read(Build(FileImage{2, 1, {"/A"}, {}})).status, kCurrent);
   EXPECT_EQ(c.RecordCount, 0u);
@@ -598,7 +598,7 @@ TEST_F(DataFile, MissingFileIsUnsupported) {
 TEST_F(DataFile, WriterRefusals) {
   Catalogue w;
   w.AddRecord(0, "A.MOD", "");
-  w.ListInTableOrder();
+  w.list_in_table_order();
   fs.fail_create = true;
   EXPECT_FALSE(WriteDataFile(w, {"/A"}, fs, "/CFG/SONAPICK.DAT"));
   fs.fail_create = false;
@@ -616,7 +616,7 @@ TEST_F(DataFile, WriterRefusals) {
 TEST_F(DataFile, AFailedWriteLeavesTheOldDataFileAndNoNewFile) {
   Catalogue w;
   for (const char* name : {"A.MOD", "B.MOD", "C.MOD"}) w.AddRecord(0, name, "");
-  w.ListInTableOrder();
+  w.list_in_table_order();
   fs.add_file("/CFG/SONAPICK.DAT", "old");
   // A full disk: the records do not fit.
   fs.write_capacity = 300;
@@ -648,7 +648,7 @@ TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
     Catalogue w;
     // More records than one piece of the comparison holds.
     for (int i = 0; i < 2000; ++i) w.AddRecord(0, "F" + std::to_string(i) + ".MOD", "f");
-    w.ListInTableOrder();
+    w.list_in_table_order();
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
     const MemoryFileSystem::Bytes written = fs.contents("/CFG/SONAPICK.DAT");
     int creates = fs.creates;
@@ -668,7 +668,7 @@ TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
     EXPECT_EQ(fs.creates, ++creates);
     EXPECT_EQ(fs.contents("/CFG/SONAPICK.DAT").size(), written.size());
 
-    ASSERT_TRUE(w.SetHostName(5, "another name"));
+    ASSERT_TRUE(w.set_host_name(5, "another name"));
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
     // Host names are kept by 3.0 only.
     EXPECT_EQ(fs.creates, w_dirs.size() > 1 ? ++creates : creates);

@@ -8,12 +8,12 @@
 
 namespace sonapick {
 
-void HostNames::Reserve(size_t count, size_t bytes) {
+void HostNames::reserve(size_t count, size_t bytes) {
   spans_.reserve(count);
   bytes_.reserve(bytes);
 }
 
-uint32_t HostNames::Store(std::string_view name) {
+uint32_t HostNames::store(std::string_view name) {
   constexpr size_t kLimit = std::numeric_limits<uint32_t>::max();
   if (name.size() > kLimit - bytes_.size()) throw std::bad_alloc();
   const auto offset = static_cast<uint32_t>(bytes_.size());
@@ -21,8 +21,8 @@ uint32_t HostNames::Store(std::string_view name) {
   return offset;
 }
 
-void HostNames::Append(std::string_view name) {
-  const uint32_t offset = Store(name);
+void HostNames::append(std::string_view name) {
+  const uint32_t offset = store(name);
   try {
     spans_.push_back({offset, static_cast<uint32_t>(name.size())});
   } catch (const std::bad_alloc&) {
@@ -31,7 +31,7 @@ void HostNames::Append(std::string_view name) {
   }
 }
 
-void HostNames::Set(size_t index, std::string_view name) {
+void HostNames::set(size_t index, std::string_view name) {
   Span& span = spans_[index];
   if (name.size() <= span.length) {
     // The new name fits where the old one was.
@@ -39,33 +39,26 @@ void HostNames::Set(size_t index, std::string_view name) {
     unused_ += span.length - name.size();
     span.length = static_cast<uint32_t>(name.size());
   } else {
-    const uint32_t offset = Store(name);
+    const uint32_t offset = store(name);
     unused_ += span.length;
     span = {offset, static_cast<uint32_t>(name.size())};
   }
-  PackIfWasteful();
+  pack_if_wasteful();
 }
 
-void HostNames::Erase(size_t index) {
+void HostNames::erase(size_t index) {
   unused_ += spans_[index].length;
   spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(index));
-  PackIfWasteful();
+  pack_if_wasteful();
 }
 
-void HostNames::Truncate(size_t count) {
-  if (count >= spans_.size()) return;
-  for (size_t i = count; i < spans_.size(); ++i) unused_ += spans_[i].length;
-  spans_.resize(count);
-  PackIfWasteful();
-}
-
-void HostNames::Clear() {
+void HostNames::clear() {
   bytes_.clear();
   spans_.clear();
   unused_ = 0;
 }
 
-bool HostNames::TakeBlock(std::string&& block, size_t count) {
+bool HostNames::take_block(std::string&& block, size_t count) {
   if (block.size() > std::numeric_limits<uint32_t>::max()) return false;
   if (!block.empty() && block.back() != '\0') return false;
   if (static_cast<size_t>(std::count(block.begin(), block.end(), '\0')) != count) return false;
@@ -83,7 +76,7 @@ bool HostNames::TakeBlock(std::string&& block, size_t count) {
   return true;
 }
 
-void HostNames::PackIfWasteful() {
+void HostNames::pack_if_wasteful() {
   const size_t used = bytes_.size() - unused_;
   if (unused_ < 4096 || unused_ < used) return;
   // Packing is only a saving: when there is no memory for it, the block

@@ -22,20 +22,18 @@ class HostNames {
 
   // Room for count names of bytes bytes in all, so that appending them does
   // not move the block again and again. May throw std::bad_alloc.
-  void Reserve(size_t count, size_t bytes);
+  void reserve(size_t count, size_t bytes);
   // A name after the last. May throw std::bad_alloc; then nothing changed.
-  void Append(std::string_view name);
+  void append(std::string_view name);
   // Replaces a name. May throw std::bad_alloc; then nothing changed.
-  void Set(size_t index, std::string_view name);
+  void set(size_t index, std::string_view name);
   // Takes a name out; later names move down one place.
-  void Erase(size_t index);
-  // Keeps the first count names.
-  void Truncate(size_t count);
-  void Clear();
+  void erase(size_t index);
+  void clear();
   // Takes a block of names, each followed by a NUL, as it is, so that the
   // names need no copy. False (nothing changed) unless the block holds
   // exactly count names. May throw std::bad_alloc; then nothing changed.
-  bool TakeBlock(std::string&& block, size_t count);
+  bool take_block(std::string&& block, size_t count);
 
  private:
   struct Span {
@@ -44,8 +42,8 @@ class HostNames {
   };
   // The name's bytes at the end of the block, and where they begin; throws
   // std::bad_alloc, too, when the block would outgrow 32-bit offsets.
-  uint32_t Store(std::string_view name);
-  void PackIfWasteful();
+  uint32_t store(std::string_view name);
+  void pack_if_wasteful();
 
   std::string bytes_;
   std::vector<Span> spans_;

@@ -23,7 +23,7 @@ void Fill(Catalogue& c, const std::vector<Entry>& entries) {
     ASSERT_NE(r, nullptr);
     std::strncpy(r->Description, e.description, sizeof(r->Description) - 1);
   }
-  c.ListInTableOrder();
+  c.list_in_table_order();
 }
 
 std::vector<std::string> ListedNames(const Catalogue& c) {
@@ -395,7 +395,7 @@ TEST(FindByHostName, MatchesTheNamesOnDiskInEitherCase) {
   c.AddRecord(0, "BER.XM",
               "\xC3\xBC"
               "ber.xm");
-  c.ListInTableOrder();
+  c.list_in_table_order();
   for (const Case& k : cases) EXPECT_EQ(FindByHostName(c, k.text), k.expected) << k.text;
 }
 
@@ -414,10 +414,11 @@ TEST(FindByName, TheIndexAgreesWithTheWalk) {
     for (int k = 0; k < 300; ++k) {
       const std::string file_text = RandomText(random, file_pieces, 6);
       ASSERT_EQ(FindByName(c, file_text.c_str()),
-                BestMatchByWalk(c, SearchName::FileName, file_text))
+                best_match_by_walk(c, SearchName::FileName, file_text))
           << file_text;
       const std::string host_text = RandomText(random, host_pieces, 5);
-      ASSERT_EQ(FindByHostName(c, host_text), BestMatchByWalk(c, SearchName::HostName, host_text))
+      ASSERT_EQ(FindByHostName(c, host_text),
+                best_match_by_walk(c, SearchName::HostName, host_text))
           << host_text;
     }
   };
@@ -429,7 +430,7 @@ TEST(FindByName, TheIndexAgreesWithTheWalk) {
   check("description order");
   for (int k = 0; k < 20; ++k) RemoveEntry(c, static_cast<uint32_t>(random() % c.RecordCount));
   check("after removals");
-  for (uint32_t r = 0; r < c.RecordCount; r += 7) ASSERT_TRUE(c.SetHostName(r, "Set again"));
+  for (uint32_t r = 0; r < c.RecordCount; r += 7) ASSERT_TRUE(c.set_host_name(r, "Set again"));
   c.AddRecord(0, "AAAA.MOD", "aaaa");
   check("after new names");
 }

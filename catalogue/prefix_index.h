@@ -11,7 +11,7 @@
 // to no typed ASCII character than any ASCII character is, so for a long
 // UTF-8 name the best match is decided by its leading ASCII part.
 //
-// MatchPrefix and BestMatchByWalk apply the rule as written, entry by entry.
+// match_prefix and best_match_by_walk apply the rule as written, entry by entry.
 // PrefixIndex gives the same answers in logarithmic time: the records sorted
 // by name, each with its list position, and the smallest position of every
 // block of that order. Its sorting follows changes of the records; its
@@ -42,31 +42,31 @@ struct PrefixResult {
   int32_t length;
   uint8_t difference;
 };
-PrefixResult MatchPrefix(std::string_view name, std::string_view text, bool fold_case);
+PrefixResult match_prefix(std::string_view name, std::string_view text, bool fold_case);
 
 // The rule applied to every listed entry in list order; 0 when none is listed.
-uint32_t BestMatchByWalk(const Catalogue& catalogue, SearchName which, std::string_view text);
+uint32_t best_match_by_walk(const Catalogue& catalogue, SearchName which, std::string_view text);
 
 class PrefixIndex {
  public:
   explicit PrefixIndex(SearchName which) : which_(which) {}
 
   // The records or their names changed: the sorting is made anew.
-  void RecordsChanged();
+  void records_changed();
   // The list order changed: the positions are looked up anew.
-  void OrderChanged() { positions_ready_ = false; }
+  void order_changed() { positions_ready_ = false; }
   // A record was taken out and later record indexes moved down by one.
-  void RecordRemoved(uint32_t record);
+  void record_removed(uint32_t record);
 
   // The rule's list position for text, 0 when no entry is listed; nothing
   // when there is no memory to bring the index up to date.
-  std::optional<uint32_t> Find(const Catalogue& catalogue, std::string_view text);
+  std::optional<uint32_t> find(const Catalogue& catalogue, std::string_view text);
 
  private:
-  bool Update(const Catalogue& catalogue);
-  void Sort(const Catalogue& catalogue);
-  void LookUpPositions(const Catalogue& catalogue);
-  uint32_t LowestPosition(size_t first, size_t last) const;
+  bool update(const Catalogue& catalogue);
+  void sort(const Catalogue& catalogue);
+  void look_up_positions(const Catalogue& catalogue);
+  uint32_t lowest_position(size_t first, size_t last) const;
 
   SearchName which_;
   bool sorted_ = false;
