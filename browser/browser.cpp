@@ -59,6 +59,14 @@ class Browser {
   std::string FilePath(uint16_t dir_index, std::string_view name) const;
   // The host file that a program path names, as an absolute path.
   std::string AbsoluteHostPath(const std::string& path);
+  // A host path made absolute against the current directory.
+  std::string Absolute(std::string host);
+  // The host path of a catalogued file: the one of the host name that the
+  // catalogue keeps for it, exactly (a case twin or alias twin made since is
+  // someone else's file), or where the host name is not known, what its DOS
+  // name names. Nothing when the file of that host name is gone.
+  std::optional<std::string> CataloguedFile(uint16_t dir_index, std::string_view host_name,
+                                            std::string_view dos_name);
   // The play file as written: its absolute host path, and the file itself,
   // still open for reading and writing.
   struct WrittenPlayFile {
@@ -147,9 +155,29 @@ std::string Browser::FilePath(uint16_t dir_index, std::string_view name) const {
 }
 
 std::string Browser::AbsoluteHostPath(const std::string& path) {
-  std::string host = files_.resolve(path).value_or(path);
+  return Absolute(files_.resolve(path).value_or(path));
+}
+
+std::string Browser::Absolute(std::string host) {
   if (host.empty() || host.front() != '/') host = join_path(files_.current_directory(), host);
   return host;
+}
+
+std::optional<std::string> Browser::CataloguedFile(uint16_t dir_index, std::string_view host_name,
+                                                   std::string_view dos_name) {
+  if (host_name.empty()) return AbsoluteHostPath(FilePath(dir_index, dos_name));
+  std::optional<std::string> host = files_.exact_file(FilePath(dir_index, host_name));
+  if (!host) return std::nullopt;
+  return Absolute(std::move(*host));
+}
+
+// What the screen says of files that are not on disk any more (named by
+// their names on disk, the first of them in full), and what became of them.
+std::string GoneMessage(const std::vector<std::string>& gone, std::string_view outcome) {
+  std::string text = gone.front();
+  if (gone.size() > 1) text += " and " + std::to_string(gone.size() - 1) + " more";
+  text += gone.size() > 1 ? " are" : " is";
+  return text + " not on disk any more: " + std::string(outcome) + ".";
 }
 
 std::unique_ptr<File> Browser::WritePlayFileAt(const std::string& path, const std::string& text) {
@@ -176,18 +204,30 @@ std::optional<Browser::WrittenPlayFile> Browser::WritePlayFile(const std::string
 
 void Browser::Play(const BrowserEffect& effect) {
   std::vector<PlayLine> lines;
+  // The files that are gone are not played, and no twin of theirs is.
+  std::vector<std::string> gone;
   for (uint32_t index : effect.play_list) {
     const FileRecord* record = catalogue_.Record(index);
     if (record == nullptr) continue;
+    const std::optional<std::string> path =
+        CataloguedFile(record->DirIndex, catalogue_.host_name(index), record->FileName);
+    if (!path) {
+      gone.emplace_back(catalogue_.name_on_disk(index));
+      continue;
+    }
     const PlayerEntry player = settings_.PlayerFor(record->Format);
-    lines.push_back({player.player, player.options,
-                     AbsoluteHostPath(FilePath(record->DirIndex, record->FileName))});
+    lines.push_back({player.player, player.options, *path});
+  }
+  if (lines.empty()) {
+    if (!gone.empty()) Tell(GoneMessage(gone, "not played"));
+    return;
   }
   if (std::optional<WrittenPlayFile> play_file = WritePlayFile(PlayFileText(lines))) {
     console_.cputs(ATTR_87 CC_FF);
     const ChildResult result =
         RunChild(PlayFileCommand(lines, play_file->file->descriptor(), play_file->path),
                  settings_.ShellVMode, true);
+    if (!gone.empty() && view_.message.empty()) Tell(GoneMessage(gone, "the others were played"));
     if (std::optional<std::string> failure = PlayerFailure(result, lines)) Report(*failure, "\n");
   } else {
     Tell("No place to write the play file SNPKPLAY.BAT: nothing was played.");
@@ -199,17 +239,22 @@ void Browser::Shell() {
 }
 
 void Browser::Delete(const BrowserEffect& effect) {
-  const std::string path = FilePath(effect.dir_index, effect.file_name);
-  // Into a trash, from where a file manager can put it back: one stray key
-  // must not destroy a file. Where no trash takes it, the file and its
-  // entry stay, and the user is told why.
-  const TrashResult trashed = files_.move_to_trash(path, host_.trash_dir);
-  if (trashed.outcome == TrashOutcome::kKept) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s stays: no trash could take it (%s).",
-                  effect.file_name.c_str(), std::strerror(trashed.error));
-    Tell(text);
-    return;
+  const std::string& name = effect.host_name.empty() ? effect.file_name : effect.host_name;
+  // The file that the entry was catalogued from, and no twin of it: when it
+  // is gone, so is the entry, and the user is told.
+  const std::optional<std::string> path =
+      CataloguedFile(effect.dir_index, effect.host_name, effect.file_name);
+  if (!path) {
+    Tell(GoneMessage({name}, "its entry is taken off the list"));
+  } else {
+    // Into a trash, from where a file manager can put it back: one stray
+    // key must not destroy a file. Where no trash takes it, the file and
+    // its entry stay, and the user is told why.
+    const TrashResult trashed = files_.move_to_trash(*path, host_.trash_dir);
+    if (trashed.outcome == TrashOutcome::kKept) {
+      Tell(name + " stays: no trash could take it (" + std::strerror(trashed.error) + ").");
+      return;
+    }
   }
   RemoveDeletedEntry(view_, catalogue_, effect.position);
   WriteDataFile(catalogue_, prepared_.Dirs, files_, prepared_.DataFilePath);

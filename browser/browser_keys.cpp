@@ -1,6 +1,5 @@
 #include "browser/browser_keys.h"
 
-#include "browser/names_on_disk.h"
 #include "browser/tag_list.h"
 #include "catalogue/ordering.h"
 #include "platform/terminal/key_words.h"
@@ -170,11 +169,13 @@ void SwitchOrder(BrowserView& view, Catalogue& catalogue) {
 // itself goes only once its file has (RemoveDeletedEntry).
 BrowserEffect DeleteEntry(const Catalogue& catalogue, int position) {
   BrowserEffect effect;
-  const FileRecord* doomed = catalogue.RecordAtPosition(static_cast<uint32_t>(position));
+  const uint32_t record = catalogue.OrderIndex[static_cast<size_t>(position)];
+  const FileRecord* doomed = catalogue.Record(record);
   effect.command = BrowserCommand::kDelete;
   effect.position = position;
   effect.dir_index = doomed->DirIndex;
   effect.file_name = doomed->FileName;
+  effect.host_name = catalogue.host_name(record);
   return effect;
 }
 

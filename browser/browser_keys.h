@@ -29,11 +29,12 @@ struct BrowserEffect {
   // kPlay: Alt-Enter keeps the tags (the step has dropped them otherwise).
   bool keep_tags = false;
   std::vector<uint32_t> play_list;
-  // kDelete: the entry's list position, and its record's directory index
-  // and file name.
+  // kDelete: the entry's list position, and its record's directory index,
+  // DOS name and host name (empty: not known).
   int position = 0;
   uint16_t dir_index = 0;
   std::string file_name;
+  std::string host_name;
 };
 
 // The list's key step: moves the cursor, edits the search text, tags,

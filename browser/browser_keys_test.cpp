@@ -69,6 +69,10 @@ TEST(BrowserStep, KeySequences) {
   const std::vector<Entry> two_orders = {{.name = "A.MOD", .description = "zebra"},
                                          {.name = "B.MOD", .description = "apple"},
                                          {.name = "C.MOD", .description = "mango"}};
+  // The DOS names and the names on disk begin differently.
+  const std::vector<Entry> host_names = {{.name = "APPLE~1.MOD", .host_name = "zebra.mod"},
+                                         {.name = "MOON~1.MOD", .host_name = "Apple.mod"},
+                                         {.name = "ZEBRA~1.MOD"}};
   const KeyCase cases[] = {
       {.name = "up on the first row of page 1",
        .records = 20,
@@ -229,6 +233,22 @@ TEST(BrowserStep, KeySequences) {
        .keys = {keys::kAltN, 'm', 'o', 'o'},
        .row = 3,
        .search = "MOO",
+       .name_view = true},
+      {.name = "the titles' search: the DOS names",
+       .entries = host_names,
+       .keys = {'z', 'e'},
+       .row = 2,
+       .search = "ZE"},
+      {.name = "the name view's search: the names on disk, letters in either case",
+       .entries = host_names,
+       .keys = {keys::kAltN, 'z', 'e'},
+       .search = "ZE",
+       .name_view = true},
+      {.name = "the name view's search: the DOS name where the name on disk is not known",
+       .entries = host_names,
+       .keys = {keys::kAltN, 'z', 'e', 'b', 'r', 'a', '~'},
+       .row = 2,
+       .search = "ZEBRA~",
        .name_view = true},
       {.name = "an empty list: alt-n switches", .keys = {keys::kAltN}, .name_view = true},
       {.name = "enter drops the tags",

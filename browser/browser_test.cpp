@@ -1,15 +1,20 @@
 #include "browser/browser.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cerrno>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "browser/play_file.h"
 #include "browser/test_browser.h"
 #include "catalogue/data_file.h"
 #include "console/test_screen.h"
+#include "platform/files/dos_fs_posix.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/key_words.h"
 #include "platform/terminal/memory_error_output.h"
@@ -355,6 +360,177 @@ TEST_F(BrowserTest, DelOfAFileAlreadyGoneDropsItsEntry) {
   EXPECT_EQ(catalogue.RecordCount, 3);
   EXPECT_TRUE(files.exists("/data/SONAPICK.DAT"));
   EXPECT_TRUE(files.trashed.empty());
+}
+
+// The entries act on the files they were catalogued from, found by the
+// host names that the catalogue keeps: a case twin made since is someone
+// else's file. (The in-memory file system holds one of two case twins, so
+// here the twin takes the catalogued file's place; the real directory's
+// test has both.)
+TEST_F(BrowserTest, EntriesActOnTheirOwnHostFilesAndNeverOnATwin) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    bool twin_took_over = false;
+    std::string played = "";  // the play file's lines between its first and last
+    std::vector<std::string> trashed = {};
+    uint32_t entries_left = 2;
+    std::string message = "";  // shown on row 24 until a key; empty: none
+    std::string name = "";     // the file name row at the end
+  };
+  const Case cases[] = {
+      {.what = "enter plays the entry's own file",
+       .keys = {keys::kDown, keys::kEnter},
+       .played = "/players/mp -q '/MUSIC/MODS/twin.mod'\n",
+       .name = "twin.mod"},
+      {.what = "enter finds the twin instead",
+       .keys = {keys::kDown, keys::kEnter},
+       .twin_took_over = true,
+       .message = "twin.mod is not on disk any more: not played.",
+       .name = "twin.mod"},
+      {.what = "a play list plays the files still there",
+       .keys = {keys::kSpace, keys::kSpace, keys::kEnter},
+       .twin_took_over = true,
+       .played = "/players/mp -q '/MUSIC/MODS/Space Debris.mod'\n",
+       .message = "twin.mod is not on disk any more: the others were played.",
+       .name = "twin.mod"},
+      {.what = "del puts the entry's own file into the trash",
+       .keys = {keys::kDown, keys::kDel},
+       .trashed = {"/MUSIC/MODS/twin.mod"},
+       .entries_left = 1,
+       .name = "Space Debris.mod"},
+      {.what = "del finds the twin instead",
+       .keys = {keys::kDown, keys::kDel},
+       .twin_took_over = true,
+       .entries_left = 1,
+       .message = "twin.mod is not on disk any more: its entry is taken off the list.",
+       .name = "Space Debris.mod"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files = MemoryFileSystem();
+    catalogue.ReleaseRecords();
+    // Extension order: SPACE~TB.MOD, TWIN.MOD.
+    Fill(catalogue, {{.name = "TWIN.MOD", .host_name = "twin.mod", .description = "mine"},
+                     {.name = "SPACE~TB.MOD", .host_name = "Space Debris.mod"}});
+    files.add_file("/music/mods/twin.mod", "mine");
+    files.add_file("/music/mods/Space Debris.mod", "space");
+    if (c.twin_took_over) files.add_file("/music/mods/TWIN.MOD", "someone else's");
+    runner.runs.clear();
+    device.waits.clear();
+    Browse(c.keys);
+
+    ASSERT_EQ(runner.runs.size(), c.played.empty() ? 0u : 1u);
+    if (!c.played.empty()) {
+      EXPECT_EQ(PlayFile("/players/SNPKPLAY.BAT"), "@echo off\n" + c.played + "exit\n");
+    }
+    EXPECT_EQ(files.trashed, c.trashed);
+    if (c.twin_took_over) {
+      EXPECT_EQ(PlayFile("/music/mods/TWIN.MOD"), "someone else's");
+    }
+    EXPECT_EQ(catalogue.RecordCount, c.entries_left);
+    std::vector<std::string> messages;
+    for (const std::vector<Cell>& shown : device.waits) {
+      const std::string row = ::sonapick::testing::row_text(shown.data(), 80, 23);
+      if (row.compare(0, 15, "    File Name: ") != 0) messages.push_back(row);
+    }
+    EXPECT_EQ(messages.size(), c.message.empty() ? 0u : 1u);
+    if (!messages.empty()) {
+      EXPECT_EQ(messages[0].substr(0, c.message.size()), c.message);
+    }
+    EXPECT_EQ(Row(24), "    File Name: " + c.name + std::string(65 - c.name.size(), ' '));
+  }
+}
+
+// A message names a file by its name on disk.
+TEST_F(BrowserTest, DelNamesTheFileThatStaysByItsHostName) {
+  catalogue.ReleaseRecords();
+  Fill(catalogue, {{.name = "SPACE~TB.MOD", .host_name = "Space Debris.mod"}});
+  files.add_file("/music/mods/Space Debris.mod", "space");
+  files.trash_result = {TrashOutcome::kKept, EROFS};
+  Browse({keys::kDel});
+  ASSERT_GE(device.waits.size(), 2u);
+  EXPECT_EQ(::sonapick::testing::row_text(device.waits[1].data(), 80, 23).substr(0, 66),
+            "Space Debris.mod stays: no trash could take it (Read-only file sys");
+}
+
+// The same on a real directory, where both twins stand side by side: the
+// catalogue is made while only twin.mod is there, TWIN.MOD comes after.
+TEST(BrowserOnDisk, ACaseTwinMadeWhileTheListIsUpIsLeftAlone) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/sonapick_twins_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  fs::create_directories(root + "/mods");
+  fs::create_directories(root + "/players");
+  fs::permissions(root + "/players", fs::perms::owner_all);
+  auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  write(root + "/mods/twin.mod", "mine");
+
+  PosixFileSystem files;
+  Catalogue catalogue;
+  PreparedCatalogue prepared(catalogue);
+  prepared.Dirs = {root + "/mods"};
+  prepared.DataFilePath = root + "/sonapick.dat";
+  // The entry as the scan makes it: the listing's DOS name and host name.
+  std::vector<std::string> listed;
+  files.search(root + "/mods/*.*", SearchKind::kPlainFiles, [&](std::string_view name) {
+    listed.emplace_back(name);
+    return true;
+  });
+  ASSERT_EQ(listed, std::vector<std::string>{"TWIN.MOD"});
+  Fill(catalogue, {{.name = listed[0], .host_name = "twin.mod"}});
+  write(root + "/mods/TWIN.MOD", "someone else's");
+
+  struct Runner : ProcessRunner {
+    ChildResult run(const ChildCommand&) override {
+      ++runs;
+      return {};
+    }
+    int runs = 0;
+  } runner;
+  MemoryScreenDevice device(80, 25);
+  Console console(&device);
+  MemoryErrorOutput errors;
+  PlayerSettings settings;
+  settings.Player = "/players/mp";
+  settings.PlayerDir = root + "/players";
+  BrowserHost host{.console = &console,
+                   .full_screen = &device,
+                   .files = &files,
+                   .processes = &runner,
+                   .errors = &errors,
+                   .trash_dir = root + "/Trash"};
+  auto browse = [&](std::vector<uint16_t> keys) {
+    device.keys.assign(keys.begin(), keys.end());
+    RunBrowser(host, prepared, settings);
+  };
+
+  browse({keys::kEnter});
+  EXPECT_EQ(runner.runs, 1);
+  EXPECT_EQ(read(root + "/players/SNPKPLAY.BAT"),
+            "@echo off\n/players/mp  '" + root + "/mods/twin.mod'\nexit\n");
+  browse({keys::kDel});
+  EXPECT_EQ(read(root + "/Trash/files/twin.mod"), "mine");
+  EXPECT_EQ(read(root + "/mods/TWIN.MOD"), "someone else's");
+  EXPECT_EQ(catalogue.RecordCount, 0u);
+
+  // The entry again, its file gone (into the trash), its twin still there.
+  Fill(catalogue, {{.name = "TWIN.MOD", .host_name = "twin.mod"}});
+  browse({keys::kEnter, keys::kEsc, keys::kDel});  // Esc answers the message
+  EXPECT_EQ(runner.runs, 1);
+  EXPECT_EQ(read(root + "/mods/TWIN.MOD"), "someone else's");
+  EXPECT_FALSE(fs::exists(root + "/Trash/files/TWIN.MOD"));
+  EXPECT_EQ(catalogue.RecordCount, 0u);
+  fs::remove_all(root);
 }
 
 TEST_F(BrowserTest, DeletingEverythingLeavesAnEmptyList) {

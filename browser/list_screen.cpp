@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "browser/names_on_disk.h"
 #include "browser/tag_list.h"
 #include "catalogue/formats.h"
 #include "console/cp437.h"
@@ -130,7 +129,7 @@ std::string FitGlyphs(std::string glyphs, size_t width) {
 }
 
 std::string NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width) {
-  return FitGlyphs(utf8_to_cp437(NameOnDisk(catalogue, record)), width);
+  return FitGlyphs(utf8_to_cp437(catalogue.name_on_disk(record)), width);
 }
 
 std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {

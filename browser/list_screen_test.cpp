@@ -163,12 +163,43 @@ struct GoldenCase {
   const char* file;
   int cols;
   int rows;
-  int records;
+  int records = 0;                  // Songs(records), with some odd fields...
+  std::vector<Entry> entries = {};  // ...or these
   std::vector<int> tagged_positions;
   int cursor_position;
   const char* search;
+  bool name_view = false;
   CellPos shown_cursor;  // 0-based
 };
+
+// A collection as users name their files: long names, names beyond ASCII
+// and beyond code page 437, a tab, and one whose name on disk is not known.
+// Extension order: the MODs by DOS name, then the S3M.
+std::vector<Entry> LongNames() {
+  return {
+      {.name = "SPACE~TB.MOD", .host_name = "Space Debris.mod", .description = "space debris"},
+      {.name = "PURPL~R1.MOD",
+       .host_name = "Purple Motion - Remix 1.mod",
+       .description = "remix",
+       .channels = 8},
+      {.name = "PURPL~R2.MOD",
+       .host_name = "Purple Motion - Remix 2.mod",
+       .description = "remix",
+       .channels = 8},
+      {.name = "MSIKF~QX.S3M",
+       .host_name = "M\xC3\xBCsik f\xC3\xBCr Alle.s3m",
+       .description = "f\x81r alle",
+       .format = FormatId::S3m},
+      {.name = "NIGHT~9Z.MOD", .host_name = "\xE5\xA4\x9C - night.mod", .description = "night"},
+      {.name = "AVERY~01.MOD",
+       .host_name = "A very long name that goes on past the title column and the status row "
+                    "- final mix (2024 remaster).mod",
+       .description = "the long one",
+       .size_kb = 2000},
+      {.name = "SONG.MOD", .description = "no name on disk known"},
+      {.name = "TABHE~7K.MOD", .host_name = "tab\there.mod", .description = "tab"},
+  };
+}
 
 TEST(ListScreen, GoldenScreens) {
   const GoldenCase cases[] = {
@@ -196,19 +227,40 @@ TEST(ListScreen, GoldenScreens) {
        .cursor_position = 3,
        .search = "",
        .shown_cursor = {.x = 30, .y = 22}},
+      {.file = "long_names_80x25.txt",
+       .cols = 80,
+       .rows = 25,
+       .entries = LongNames(),
+       .tagged_positions = {2},
+       .cursor_position = 0,
+       .search = "",
+       .shown_cursor = {.x = 17, .y = 22}},
+      {.file = "long_names_name_view_132x25.txt",
+       .cols = 132,
+       .rows = 25,
+       .entries = LongNames(),
+       .tagged_positions = {0, 3},
+       .cursor_position = 7,
+       .search = "",
+       .name_view = true,
+       .shown_cursor = {.x = 30, .y = 22}},
   };
   const bool update = std::getenv("SONAPICK_UPDATE_GOLDEN") != nullptr;
   for (const GoldenCase& c : cases) {
-    std::vector<Entry> entries = Songs(c.records);
-    entries[0].size_kb = 9999;
-    entries[1].size_kb = 10000;
-    entries[2].channels = 0;
-    entries[3].dir = 1;
-    entries[3].format = FormatId::Wave;
+    std::vector<Entry> entries = c.entries;
+    if (entries.empty()) {
+      entries = Songs(c.records);
+      entries[0].size_kb = 9999;
+      entries[1].size_kb = 10000;
+      entries[2].channels = 0;
+      entries[3].dir = 1;
+      entries[3].format = FormatId::Wave;
+    }
     Drawn d(c.cols, c.rows, entries);
     for (int p : c.tagged_positions) ToggleTag(d.catalogue, d.catalogue.OrderIndex[p]);
     d.view.move_to(c.cursor_position);
     d.view.SearchText = c.search;
+    d.view.name_view = c.name_view;
     d.draw();
     const std::string dump = DumpScreen(d.cells(), c.cols, c.rows);
     if (update) testing::WriteGolden(c.file, dump);

@@ -19,7 +19,8 @@
 namespace sonapick::testing {
 
 struct Entry {
-  std::string name = "";
+  std::string name = "";       // the DOS name
+  std::string host_name = "";  // the name on disk; empty: not known
   std::string description = "";
   uint16_t dir = 0;
   FormatId format = FormatId::Mod31;
@@ -32,7 +33,7 @@ struct Entry {
 // Adds the entries and sorts the list (extension order).
 inline void Fill(Catalogue& catalogue, const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
-    FileRecord* r = catalogue.AddRecord(e.dir, e.name, "");
+    FileRecord* r = catalogue.AddRecord(e.dir, e.name, e.host_name);
     std::strncpy(r->Description, e.description.c_str(), sizeof r->Description - 1);
     r->Format = FormatByte(e.format);
     r->SizeKB = e.size_kb;
@@ -49,7 +50,7 @@ inline std::vector<Entry> Songs(int n) {
   for (int i = 0; i < n; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "SONG%04d.MOD", i + 1);
-    out.push_back({name, "Song " + std::to_string(i + 1)});
+    out.push_back({.name = name, .description = "Song " + std::to_string(i + 1)});
   }
   return out;
 }

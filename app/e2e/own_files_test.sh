@@ -89,7 +89,7 @@ if [ "$mounts" = yes ]; then
   # Del on the read-only mount: the file stays, its entry too, and the
   # message says why.
   e2e_keys Delete
-  e2e_wait_for "R.MOD stays: no trash could take it (Read-only file system)." ||
+  e2e_wait_for "r.mod stays: no trash could take it (Read-only file system)." ||
     e2e_fail "no message for the read-only mount"
   [ -f "$W/ro/r.mod" ] || e2e_fail "the file on the read-only mount is gone"
   e2e_keys Space
