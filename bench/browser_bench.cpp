@@ -1,21 +1,27 @@
-// The list screen's cost per key over 4096 entries, on 80x25 and 132x43
-// screens: the bytes sent to an xterm-256color terminal (written into a
-// counting sink) and the time per key, with the terminal and, for the
-// browser's own work, on a screen that shows nothing.
+// The list screen's cost per key at 1,000 and 100,000 entries, on 80x25
+// and 132x43 screens: the time per key of the browser's own work, on a
+// screen that shows nothing, and (at 1,000 entries) with an xterm-256color
+// terminal, with the bytes sent to it (written into a counting sink).
 //
-// Targets: Down within a page sends no more than the two rows' attribute
-// changes (reported beside it as two_rows_bytes: both rows' cells sent once
-// with their colours); PgDn no more than one page of rows (page_bytes); each
-// key well under 100 us of CPU outside the terminal write.
+// Keys: Down, PgDn, Ctrl-End, a typed search character, Space beside 10,000
+// tags (half the entries where there are fewer) and Alt-N. Targets: each at
+// most 100 us of the program's own CPU (us_per_key) at 100,000 entries, and
+// growing no more than linearly from 1,000; Down within a page sends no
+// more than the two rows' attribute changes (reported beside it as
+// two_rows_bytes: both rows' cells sent once with their colours); PgDn no
+// more than one page of rows (page_bytes).
 //
 // BM_Paste: 1000 Down keys that arrive together (a paste) are each handled,
 // in order, and painted once after the last of them; beside it the same keys
 // typed one at a time, each waited for and painted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "browser/browser.h"
+#include "browser/tag_list.h"
 #include "browser/test_browser.h"
 #include "platform/files/memory_file_system.h"
 #include "platform/terminal/key_words.h"
@@ -85,33 +91,71 @@ class FeedingScreen : public ScreenDevice, public FullScreen {
   CountingSink* sink_;
 };
 
-// The keys of one case: pairs that keep the cursor inside the catalogue.
+enum KeyCase : int {
+  kDownKey,     // Down within a page (and back up)
+  kPgDnKey,     // PgDn, round again with Ctrl-Home every 100th key
+  kCtrlEndKey,  // Ctrl-End (and back with Ctrl-Home)
+  kSearchKey,   // typing "S0099", then taking it back with Backspace
+  kSpaceKey,    // Space beside the other tags (tags and untags one entry)
+  kAltNKey,     // Alt-N: the titles, the names on disk, the titles...
+  kKeyCases,
+};
+const char* const kNames[] = {"Down", "PgDn", "CtrlEnd", "SearchChar", "Space", "AltN"};
+
+// The keys of one case: each keeps the cursor inside the catalogue.
 std::vector<uint16_t> KeysFor(int which, int count) {
+  static constexpr uint16_t kTyped[] = {'S', '0', '0', '9', '9'};
   std::vector<uint16_t> keys;
   for (int i = 0; i < count; ++i) {
     switch (which) {
-      case 0:  // Down within a page (and back up)
+      case kDownKey:
         keys.push_back(i % 2 == 0 ? keys::kDown : keys::kUp);
         break;
-      case 1:  // PgDn, over the 4096 entries and round again with Ctrl-Home
+      case kPgDnKey:
         keys.push_back(i % 100 == 99 ? keys::kCtrlHome : keys::kPgDn);
         break;
-      case 2:  // one typed search character (and Backspace)
-        keys.push_back(i % 2 == 0 ? uint16_t{'S'} : keys::kBackspace);
+      case kCtrlEndKey:
+        keys.push_back(i % 2 == 0 ? keys::kCtrlEnd : keys::kCtrlHome);
         break;
-      default:  // Space: tag, and the next entry
-        keys.push_back(keys::kSpace);
+      case kSearchKey:
+        keys.push_back(i % 10 < 5 ? kTyped[i % 10] : keys::kBackspace);
+        break;
+      case kSpaceKey:
+        keys.push_back(i % 2 == 0 ? keys::kSpace : keys::kUp);
+        break;
+      default:
+        keys.push_back(keys::kAltN);
         break;
     }
   }
   return keys;
 }
 
-// 4096 entries and the host that the browser runs on, but for its screen.
+// A catalogue of entries S0000000.MOD, S0000001.MOD, ... (list position and
+// record index alike), each with a long host name, and the host that the
+// browser runs on, but for its screen.
 struct Browsed {
-  Browsed() {
-    testing::Fill(catalogue, testing::Songs(4096));
+  explicit Browsed(int entries) {
+    for (int i = 0; i < entries; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "S%07d.MOD", i);
+      char host_name[64];
+      std::snprintf(host_name, sizeof host_name, "Artist %03d - Song %07d (extended mix).mod",
+                    i % 1000, i);
+      FileRecord* record = catalogue.AddRecord(0, name, host_name);
+      if (record == nullptr) break;
+      std::snprintf(record->Description, sizeof record->Description, "Song %d", i);
+      record->Format = FormatByte(FormatId::Mod31);
+    }
+    SortCatalogue(catalogue);
     prepared.Dirs = {"/music/mods"};
+  }
+  // The list from its first entry, and count tags on the last entries.
+  void Reset(int tags) {
+    catalogue.ResetViews();
+    SortCatalogue(catalogue);
+    for (int i = 0; i < tags; ++i)
+      ToggleTag(catalogue, static_cast<uint32_t>(catalogue.RecordCount - 1 - i));
   }
   void Run(Console& console, FeedingScreen& screen) {
     BrowserHost host;
@@ -129,22 +173,26 @@ struct Browsed {
   PreparedCatalogue prepared{catalogue};
 };
 
-const char* const kNames[] = {"Down", "PgDn", "SearchChar", "Space"};
-
 void BM_Key(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const ScreenSize size{static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
-  const bool terminal_on = state.range(3) != 0;
+  const int entries = static_cast<int>(state.range(1));
+  const ScreenSize size{static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
+  const bool terminal_on = state.range(4) != 0;
   constexpr int kKeys = 2000;
   state.SetLabel(std::string(kNames[which]) + (terminal_on ? " terminal" : " own work"));
 
-  Browsed browsed;
+  Browsed browsed(entries);
+  if (static_cast<int>(browsed.catalogue.RecordCount) != entries) {
+    state.SkipWithError("the catalogue does not take that many entries");
+    return;
+  }
+  // Space: 10,000 tags, or half the entries where there are fewer.
+  const int tags = which == kSpaceKey ? std::min(10000, entries / 2) : 0;
 
   size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    browsed.catalogue.ResetViews();
-    SortCatalogue(browsed.catalogue);
+    browsed.Reset(tags);
     CountingSink sink;
     Terminal terminal("xterm-256color", size, &sink);
     FeedingScreen screen(terminal_on ? &terminal : nullptr, size, &sink);
@@ -155,6 +203,10 @@ void BM_Key(benchmark::State& state) {
     bytes += screen.last_bytes - screen.first_bytes;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kKeys);
+  state.counters["tags"] = tags;
+  state.counters["us_per_key"] =
+      benchmark::Counter(static_cast<double>(kKeys), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
   if (terminal_on) {
     const double width = size.cols == 132 ? 93 : 66;
     const double page_rows = size.rows - 9;
@@ -168,12 +220,45 @@ void BM_Key(benchmark::State& state) {
   }
 }
 
+// The browser's own work at 1,000 and 100,000 entries; the terminal's bytes
+// (which do not depend on the number of entries) at 1,000.
 void Cases(benchmark::internal::Benchmark* b) {
-  for (int which = 0; which < 4; ++which)
-    for (auto [cols, rows] : {std::pair{80, 25}, std::pair{132, 43}})
-      for (int terminal_on : {0, 1}) b->Args({which, cols, rows, terminal_on});
+  for (int which = 0; which < kKeyCases; ++which)
+    for (int entries : {1000, 100000})
+      for (auto [cols, rows] : {std::pair{80, 25}, std::pair{132, 43}})
+        for (int terminal_on : {0, 1})
+          if (!terminal_on || entries == 1000) b->Args({which, entries, cols, rows, terminal_on});
 }
 BENCHMARK(BM_Key)->Apply(Cases)->Unit(benchmark::kMicrosecond);
+
+// The first search key after the list was sorted (at start, after Alt-S or
+// Del), when the name search brings its index of the list up to date: a
+// start with the key beside the same start without it. The sorting of the
+// names themselves is the catalogue's (catalogue_bench): it is done here
+// before the first run.
+void BM_FirstSearchKey(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  const bool name_view = state.range(1) != 0;
+  const bool search = state.range(2) != 0;
+  state.SetLabel(std::string(name_view ? "name view" : "titles") +
+                 (search ? ", start and the key" : ", start alone"));
+  Browsed browsed(entries);
+  FindByName(browsed.catalogue, "S");
+  FindByHostName(browsed.catalogue, "S");
+  for (auto _ : state) {
+    state.PauseTiming();
+    browsed.Reset(0);
+    FeedingScreen screen(nullptr, {80, 25}, nullptr);
+    if (name_view) screen.keys.push_back(keys::kAltN);
+    if (search) screen.keys.push_back('S');
+    Console console(&screen);
+    state.ResumeTiming();
+    browsed.Run(console, screen);
+  }
+}
+BENCHMARK(BM_FirstSearchKey)
+    ->ArgsProduct({{1000, 100000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Paste(benchmark::State& state) {
   const bool pasted = state.range(0) != 0;
@@ -181,7 +266,7 @@ void BM_Paste(benchmark::State& state) {
   constexpr int kKeys = 1000;
   state.SetLabel(pasted ? "pasted" : "typed one at a time");
 
-  Browsed browsed;
+  Browsed browsed(4096);
 
   size_t bytes = 0;
   int paints = 0;
