@@ -232,10 +232,11 @@ void Cases(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Key)->Apply(Cases)->Unit(benchmark::kMicrosecond);
 
 // The first search key after the list was sorted (at start, after Alt-S or
-// Del), when the name search brings its index of the list up to date: a
-// start with the key beside the same start without it. The sorting of the
-// names themselves is the catalogue's (catalogue_bench): it is done here
-// before the first run.
+// Del), which would bring the name search's index of the list up to date
+// (a pass over every entry) had the browser not done so before its key
+// wait: a start with the key beside the same start without it, the
+// difference being the key's own cost. The sorting of the names themselves
+// is the catalogue's (catalogue_bench): it is done here before the first run.
 void BM_FirstSearchKey(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   const bool name_view = state.range(1) != 0;

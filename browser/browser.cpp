@@ -99,6 +99,9 @@ int Browser::Run() {
   for (;;) {
     FollowScreenSize();
     list_.Draw();
+    // The name searches catch up with a new order (at start, after Alt-S
+    // or Del) here, not at the next typed character.
+    catalogue_.prepare_searches();
     uint16_t key = screen_.getkey();
     // The keys already waiting (a paste) are handled before the screen is
     // drawn again, while it stays the list.

@@ -533,6 +533,17 @@ TEST(BrowserOnDisk, ACaseTwinMadeWhileTheListIsUpIsLeftAlone) {
   fs::remove_all(root);
 }
 
+// The searches are made ready before each key wait; a new order makes them
+// ready anew. Description order: ALPHA, DELTA, BETA, GAMMA.
+TEST_F(BrowserTest, TheSearchFollowsTheOrderThatTheListHasNow) {
+  Browse({'d', keys::kAltS, 'd', keys::kAltN, 'g'});
+  EXPECT_NE(Row(3).find("Name on Disk"), std::string::npos);
+  EXPECT_EQ(Row(24).substr(0, 24), "    File Name: GAMMA.S3M");
+  Browse({keys::kAltS, 'd', keys::kDel, 'g'});  // BETA goes: ALPHA, DELTA, GAMMA
+  EXPECT_EQ(Row(24).substr(0, 24), "    File Name: GAMMA.S3M");
+  EXPECT_EQ(Row(23).substr(0, 18), "    Search Spec: G");
+}
+
 TEST_F(BrowserTest, DeletingEverythingLeavesAnEmptyList) {
   Browse({keys::kDel, keys::kDel, keys::kDel, keys::kDel, keys::kDel, keys::kEnter, keys::kSpace});
   EXPECT_EQ(catalogue.RecordCount, 0);

@@ -219,6 +219,11 @@ void Catalogue::ClearTags() {
   set_counts();
 }
 
+void Catalogue::prepare_searches() const {
+  file_name_index_.update(*this);
+  host_name_index_.update(*this);
+}
+
 uint32_t Catalogue::find_best(SearchName which, std::string_view text) const {
   if (OrderIndex.empty()) return 0;
   PrefixIndex& index = which == SearchName::FileName ? file_name_index_ : host_name_index_;

@@ -142,6 +142,11 @@ struct Catalogue {
   // names (FindByName) or the host names (FindByHostName); 0 when nothing
   // is listed.
   uint32_t find_best(SearchName which, std::string_view text) const;
+  // Brings both searches' indexes up to date with the records and the list
+  // order (after a change, a sort of the names or a pass over the list), so
+  // that the next search costs only its lookup: for a caller with time to
+  // spare before the next search.
+  void prepare_searches() const;
   // The name that a search of that kind compares, unfolded.
   std::string_view searched_name(uint32_t index, SearchName which) const {
     return which == SearchName::FileName ? std::string_view(RecordTable[index].FileName)

@@ -61,9 +61,11 @@ class PrefixIndex {
   // The rule's list position for text, 0 when no entry is listed; nothing
   // when there is no memory to bring the index up to date.
   std::optional<uint32_t> find(const Catalogue& catalogue, std::string_view text);
+  // Brings the sorting and the positions up to date now, so that the next
+  // find() costs only its lookup; false when there is no memory for them.
+  bool update(const Catalogue& catalogue);
 
  private:
-  bool update(const Catalogue& catalogue);
   void sort(const Catalogue& catalogue);
   void look_up_positions(const Catalogue& catalogue);
   uint32_t lowest_position(size_t first, size_t last) const;
