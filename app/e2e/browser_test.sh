@@ -64,7 +64,6 @@ grep -q "Files:    8" <<<"$E2E_SCREEN" || e2e_fail "want 8 files"
 # user's that differs from the play file only in case stays as it is.
 printf 'mine\n' >"$W/snpkplay.bat"
 e2e_keys Enter
-e2e_wait_for_file() { local n=0; until [ -s "$1" ]; do sleep 0.1; n=$((n + 1)); [ $n -lt 100 ] || e2e_fail "no $1"; done; }
 e2e_wait_for_file "$W/played-midi"
 list_up "after the play"
 [ "$(played_args "$W/played-midi")" = "$(printf '%s\n' --midi "$music/tune.mid" | sort)" ] ||

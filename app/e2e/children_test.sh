@@ -26,15 +26,6 @@ list_up() {
   e2e_wait_for "Search Spec:" || e2e_fail "the list screen did not come ${1:-}"
 }
 
-wait_for_file() {
-  local n=0
-  until [ -s "$1" ]; do
-    sleep 0.1
-    n=$((n + 1))
-    [ $n -lt 100 ] || e2e_fail "no $1"
-  done
-}
-
 # The field of /proc/PID/stat: 3 the state, 4 the parent, 5 the process group.
 stat_field() {
   local fields
@@ -61,7 +52,7 @@ config "$W/slow"
 e2e_type "clear; sh -c \"'$prog' -c'$W/test.cfg'; echo TERM=\\\$?\""
 list_up "for the SIGTERM run"
 e2e_keys Enter
-wait_for_file "$W/program-pid"
+e2e_wait_for_file "$W/program-pid"
 program=$(cat "$W/program-pid")
 [ "$(stat_field "$program" 5)" != "$program" ] || e2e_fail "the program leads its group"
 kill -TERM "$program"
@@ -77,7 +68,7 @@ rm -f "$W/slow-pid" "$W/program-pid" "$W/slow-told"
 e2e_type "clear; '$prog' -c'$W/test.cfg'; echo STOP=\$?"
 list_up "for the Ctrl-Z run"
 e2e_keys Enter
-wait_for_file "$W/slow-pid"
+e2e_wait_for_file "$W/slow-pid"
 player=$(cat "$W/slow-pid")
 e2e_keys C-z
 e2e_wait_for "Stopped" || e2e_fail "Ctrl-Z did not stop the program"
@@ -107,7 +98,7 @@ if [ -x /bin/bash ]; then
     e2e_keys F10
     sleep 0.5
     e2e_type "echo \$\$ \$PPID >'$W/bash-pids'"
-    wait_for_file "$W/bash-pids"
+    e2e_wait_for_file "$W/bash-pids"
     read -r bash program <"$W/bash-pids"
     kill -"$signal" "$program"
     e2e_wait_for "ENDED=" || e2e_fail "SIG$signal did not end the program under F10's bash"

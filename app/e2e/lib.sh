@@ -7,6 +7,7 @@
 #   e2e_start 100 30            # skips (exit 77) without tmux
 #   e2e_run "$1 -x"             # types the command, then echo EXIT=$?
 #   e2e_wait_for "Melodrift"    # waits until the text is on the screen
+#   e2e_wait_for_file PATH      # waits until the file is there, not empty
 #   code=$(e2e_exit_code)       # waits for EXIT=n and prints n
 #   e2e_keys Down F10 / e2e_escape   # keys (tmux send-keys names), Esc alone
 #   e2e_screen / e2e_screen_escapes / e2e_history
@@ -111,6 +112,17 @@ e2e_wait_for() {
     sleep 0.1
     waited=$((waited + 1))
     if [ "$waited" -ge $((limit * 10)) ]; then return 1; fi
+  done
+}
+
+# e2e_wait_for_file FILE: waits up to ten seconds until FILE is there and
+# not empty; fails the run otherwise.
+e2e_wait_for_file() {
+  local n=0
+  until [ -s "$1" ]; do
+    sleep 0.1
+    n=$((n + 1))
+    [ $n -lt 100 ] || e2e_fail "no $1"
   done
 }
 

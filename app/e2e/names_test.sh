@@ -47,15 +47,6 @@ expect_name() {
     [ $n -lt 50 ] || e2e_fail "want the row \"$want\", not \"$(name_row)\""
   done
 }
-e2e_wait_for_file() {
-  local n=0
-  until [ -s "$1" ]; do
-    sleep 0.1
-    n=$((n + 1))
-    [ $n -lt 100 ] || e2e_fail "no $1"
-  done
-}
-
 e2e_type "cd '$W' && '$prog' -c'$W/test.cfg'; echo EXIT=\$?"
 list_up
 # Extension order by DOS name: the long one's alias first.
