@@ -858,6 +858,24 @@ std::optional<DirectoryId> PosixFileSystem::scan_directory(
   return DirectoryId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+std::optional<std::string> PosixFileSystem::listed_name(std::string_view path) {
+  if (path.find('\0') != path.npos) return std::nullopt;
+  const LastComponent split = split_last_component(path);
+  if (split.name.empty() || is_dot_or_dotdot(split.name)) return std::nullopt;
+  std::shared_ptr<const Listing> entries;
+  if (impl_->passes > 0) {
+    entries = impl_->held_directory(split.dir)->entries;
+  } else {
+    const std::optional<std::string> dir =
+        split.dir.empty() ? std::optional<std::string>(".") : impl_->resolve(split.dir);
+    if (dir) entries = impl_->listing(*dir);
+  }
+  if (!entries) return std::nullopt;
+  const std::optional<size_t> i = entries->find(split.name);
+  if (!i) return std::nullopt;
+  return std::string(entries->host[*i]);
+}
+
 bool PosixFileSystem::is_directory(std::string_view path) {
   std::optional<std::string> host =
       path.empty() ? std::optional<std::string>(".") : impl_->resolve(path);

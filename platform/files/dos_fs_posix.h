@@ -61,6 +61,7 @@ class PosixFileSystem : public FileSystem {
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
   std::optional<std::string> exact_file(std::string_view path) override;
+  std::optional<std::string> listed_name(std::string_view path) override;
   bool is_directory(std::string_view path) override;
   // The directory under the path's host name, its missing parents too.
   bool make_directories(std::string_view path) override;

@@ -243,6 +243,22 @@ TEST_F(PosixFileSystemTest, AScanListsPlainFilesAndFolders) {
   ::chmod((dir_ + "/locked").c_str(), 0755);
 }
 
+// The name a directory lists for a program path's last component: the
+// exact name, else the file of that DOS name, else any case; in a pass too.
+TEST_F(PosixFileSystemTest, ListedNamesAreTheHostNames) {
+  const std::string alias = list(dir_ + "/Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  for (bool in_pass : {false, true}) {
+    std::optional<PassScope> pass;
+    if (in_pass) pass.emplace(files_);
+    EXPECT_EQ(files_.listed_name(dir_ + "/song.mod"), "song.mod");
+    EXPECT_EQ(files_.listed_name(dir_ + "/Song.Mod"), "SONG.MOD");
+    EXPECT_EQ(files_.listed_name(dir_ + "/" + alias), "Space Debris.mod");
+    EXPECT_EQ(files_.listed_name(dir_ + "/SUB/INNER.S3M"), "inner.s3m");
+    EXPECT_EQ(files_.listed_name(dir_ + "/nosuch.mod"), std::nullopt);
+    EXPECT_EQ(files_.listed_name(dir_ + "/nosuch/x.mod"), std::nullopt);
+  }
+}
+
 TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase) {
   enter_dir();
   std::string song_alias = list("song.mod", SearchKind::kPlainFiles).at(0);

@@ -192,6 +192,12 @@ class FileSystem {
   // of it is another file, never taken for it.
   virtual std::optional<std::string> exact_file(std::string_view path) = 0;
 
+  // The host name under which the directory of path lists its last
+  // component, found as a path is (its exact name, else its DOS name, else
+  // without regard to case); nothing when the directory lists none. In a
+  // pass it costs a lookup in the listing the pass holds.
+  virtual std::optional<std::string> listed_name(std::string_view path) = 0;
+
   // Whether a program path names a directory (a link to one counts).
   virtual bool is_directory(std::string_view path) = 0;
   // Makes a directory for the program's own files, and the missing ones

@@ -259,6 +259,12 @@ bool MemoryFileSystem::change_directory(std::string_view path) {
   return true;
 }
 
+std::optional<std::string> MemoryFileSystem::listed_name(std::string_view path) {
+  auto it = files_.find(key(path));
+  if (it == files_.end()) return std::nullopt;
+  return std::string(split_last_component(it->second.given).name);
+}
+
 bool MemoryFileSystem::is_directory(std::string_view path) {
   std::string k = key(path);
   while (k.size() > 1 && k.back() == '/') k.pop_back();

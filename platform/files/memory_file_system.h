@@ -65,6 +65,8 @@ class MemoryFileSystem : public FileSystem {
       std::string_view dir, unsigned flags,
       const std::function<void(const ScanEntry&)>& visit) override;
   std::optional<std::string> resolve(std::string_view path) override;
+  // The last component as the file was added.
+  std::optional<std::string> listed_name(std::string_view path) override;
   // A directory added as one or a path below which a file was added.
   bool is_directory(std::string_view path) override;
   // Adds the directory (made directories are counted).
