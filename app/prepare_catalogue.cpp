@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "app/collection_walk.h"
@@ -114,6 +115,20 @@ struct CollectionCount {
   size_t files = 0;
 };
 
+// Records read from a data file of an older structure carry no host names:
+// each gets the one its directory lists for its DOS name, from the listing
+// that the count read in the pass still open.
+void fill_host_names(Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs) {
+  for (uint32_t i = 0; i < catalogue.RecordCount; ++i) {
+    if (!catalogue.host_name(i).empty()) continue;
+    const FileRecord& record = *catalogue.Record(i);
+    if (record.DirIndex >= dirs.size()) continue;
+    if (const std::optional<std::string> name =
+            fs.listed_name(join_path(dirs[record.DirIndex], record.FileName)))
+      catalogue.set_host_name(i, *name);
+  }
+}
+
 CollectionCount count_collection(FileSystem& fs, const Configuration& config,
                                  const std::vector<OwnFile>& own,
                                  const std::vector<std::string>* dirs) {
@@ -121,7 +136,7 @@ CollectionCount count_collection(FileSystem& fs, const Configuration& config,
   const MaskSet masks(config.Masks);
   CollectionWalk walk(fs, masks, own, CollectionWalk::kCountFiles);
   CollectionCount count;
-  const auto each = [&count](const WalkedDirectory& found) {
+  const auto each = [&](const WalkedDirectory& found) {
     count.dirs.push_back(found.path);
     count.files += found.file_count();
   };
@@ -214,12 +229,15 @@ class CollectionScan {
   // rest of these files are.
   size_t add_files(size_t dir_index, const std::vector<WalkedFile>& files) {
     size_t added = 0;
+    // One look at the clock for the run of them: a file's step is a few
+    // nanoseconds' work.
+    const ProgressSpinner::Clock::time_point now = ProgressSpinner::Clock::now();
     for (size_t i = 0; i < files.size(); ++i) {
       if (dir_index >= MaxCatalogueDirs) {
         ++left_out_;
         continue;
       }
-      spinner_.step();
+      spinner_.step(now);
       if (!catalogue_.AddRecord(static_cast<uint16_t>(dir_index), files[i].dos_name,
                                 files[i].host_name)) {
         console_.cprintf(kAllocationFailed, std::string(files[i].dos_name).c_str());
@@ -317,6 +335,8 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
     console.cputs(kForcingRebuild);
     return DataFileCheck{true, status, true};
   };
+  // The count's listings stay at hand for the names on disk.
+  PassScope pass(fs);
   if (!has_tree_lines(config)) {
     // The data file's directories are those of the Dir lines: their number
     // is checked, then their files are counted.
@@ -324,6 +344,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
     console.cputs(kCheckingFileCount);
     const size_t files = count_collection(fs, config, own, &prepared.Dirs).files;
     if (files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
+    fill_host_names(prepared.catalogue, prepared.Dirs, fs);
     return {true, status, false};
   }
   // A Tree line's folders are walked again: a folder added, removed or
@@ -333,6 +354,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   if (now.dirs.size() != prepared.Dirs.size()) return rebuild_because(kDirCountDiffers);
   if (now.dirs != prepared.Dirs) return rebuild_because(kFoldersDiffer);
   if (now.files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
+  fill_host_names(prepared.catalogue, prepared.Dirs, fs);
   return {true, status, false};
 }
 

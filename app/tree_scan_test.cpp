@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class TreeScanTest : public ::testing::Test {
     console_.set_tap(nullptr);
     count_ = catalogue.RecordCount;
     dirs_ = result.prepared.Dirs;
+    hosts_.clear();
+    for (uint32_t i = 0; i < catalogue.RecordCount; ++i)
+      hosts_.insert(std::string(catalogue.host_name(i)));
     return Plain(tap);
   }
 
@@ -59,6 +63,7 @@ class TreeScanTest : public ::testing::Test {
   MemoryFileSystem fs_;
   int count_ = 0;
   std::vector<std::string> dirs_;
+  std::set<std::string> hosts_;  // the records' names on disk, "" where not known
 };
 
 constexpr char kReuseLog[] =
@@ -86,6 +91,18 @@ TEST_F(TreeScanTest, ATreeLineCataloguesEveryFolderThatHoldsMatchingFiles) {
   EXPECT_EQ(stored_dirs, folders);
   EXPECT_EQ(Run(State()), kReuseLog);
   EXPECT_EQ(count_, 5);
+}
+
+// A data file of the old structure holds no names on disk: the start that
+// reuses it takes them from the listings it counts, and a scan from the
+// listings it reads.
+TEST_F(TreeScanTest, RecordsKeepTheirNamesOnDisk) {
+  fs_.add_file("/MUSIC/ARTIST2/lower.mod", Module("lower"));
+  const std::set<std::string> names = {"A.MOD", "B.MOD", "C.S3M", "D.MOD", "E.MOD", "lower.mod"};
+  Run(State());
+  EXPECT_EQ(hosts_, names);
+  EXPECT_EQ(Run(State()), kReuseLog);
+  EXPECT_EQ(hosts_, names);
 }
 
 TEST_F(TreeScanTest, DirAndTreeLinesKeepTheirOrder) {

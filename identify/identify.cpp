@@ -66,7 +66,8 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
     // treated like a file that cannot be opened.
     std::unique_ptr<File> file;
     if (record.DirIndex < dirs.size()) {
-      file = fs.open_read(join_path(dirs[record.DirIndex], record.FileName));
+      // By its name on disk where it is known: found at once, alias or not.
+      file = fs.open_read(join_path(dirs[record.DirIndex], catalogue.name_on_disk(index)));
     }
     int64_t length = file ? file->length() : -1;
     const FileRecord before = record;
