@@ -2,7 +2,8 @@
 # The names on disk in a real terminal: the current entry's host name under
 # the status lines (long, beyond ASCII, cut in the middle), Alt-N's name view
 # and back, the name view's search, and a case twin made while the list is
-# up, which Enter and Del leave alone. Usage: names_test.sh PROGRAM
+# up, which Enter and Del leave alone, also when the data file is reused.
+# Usage: names_test.sh PROGRAM
 set -u
 source "$(dirname "$0")/lib.sh"
 prog="${1:?usage: names_test.sh PROGRAM}"
@@ -37,11 +38,11 @@ CFG
 list_up() {
   e2e_wait_for "Search Spec:" || e2e_fail "the list screen did not come ${1:-}"
 }
-# name_row: the row under the status lines.
-name_row() { e2e_screen | sed -n '24p'; }
+# name_row: the row under the status lines, without the blanks around it.
+name_row() { e2e_screen | grep "File Name: " | sed 's/^ *//; s/ *$//'; }
 expect_name() {
-  local want="    File Name: $1" n=0
-  until [ "$(name_row | sed 's/ *$//')" = "$want" ]; do
+  local want="File Name: $1" n=0
+  until [ "$(name_row)" = "$want" ]; do
     sleep 0.1
     n=$((n + 1))
     [ $n -lt 50 ] || e2e_fail "want the row \"$want\", not \"$(name_row)\""
@@ -95,5 +96,20 @@ e2e_wait_for "File Name: $long" || e2e_fail "the wide row does not show the whol
 
 e2e_escape
 e2e_wait_for "EXIT=" || e2e_fail "no end after Esc"
+
+# A start that reuses the data file knows the names on disk as well, and
+# acts on them exactly.
+e2e_type "clear; '$prog' -c'$W/test.cfg'; echo EXIT=\$?"
+list_up "when the data file is reused"
+e2e_wait_for "File Name: $long" || e2e_fail "no name on disk after the reuse"
+e2e_keys M-n s p
+expect_name "Space Debris.mod"
+printf "someone else's" >"$music/SPACE DEBRIS.MOD"
+e2e_keys Enter
+e2e_wait_for_file "$W/played"
+list_up "after the play"
+[ "$(cat "$W/played")" = "$music/Space Debris.mod" ] || e2e_fail "played: $(cat "$W/played")"
+e2e_escape
+e2e_wait_for "EXIT=0" || e2e_fail "no end after Esc"
 e2e_expect_sane_terminal
 echo "PASS"
