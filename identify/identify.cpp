@@ -1,6 +1,8 @@
 #include "identify/identify.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "identify/readers.h"
 #include "platform/files/paths.h"
@@ -52,13 +54,36 @@ class StoppableFile : public File {
   bool stopped_ = false;
 };
 
+// The records directory by directory, each directory's in record order: a
+// pass then takes each folder's files one after another, as they lie,
+// whatever order the list keeps them in. Nothing when they come so already.
+std::vector<uint32_t> in_directory_order(const Catalogue& catalogue) {
+  uint32_t dirs = 0;
+  bool grouped = true;
+  for (uint32_t i = 0; i < catalogue.RecordCount; ++i) {
+    const uint32_t dir = catalogue.Record(i)->DirIndex;
+    if (dir + 1 < dirs) grouped = false;
+    dirs = std::max(dirs, dir + 1);
+  }
+  if (grouped) return {};
+  std::vector<uint32_t> start(dirs + 1, 0);
+  for (uint32_t i = 0; i < catalogue.RecordCount; ++i) ++start[catalogue.Record(i)->DirIndex + 1];
+  for (uint32_t d = 0; d < dirs; ++d) start[d + 1] += start[d];
+  std::vector<uint32_t> order(catalogue.RecordCount);
+  for (uint32_t i = 0; i < catalogue.RecordCount; ++i)
+    order[start[catalogue.Record(i)->DirIndex]++] = i;
+  return order;
+}
+
 }  // namespace
 
 PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::string>& dirs,
                                FileSystem& fs, const PassProgress& before_each_file,
                                const PassCheck& while_reading) {
   PassScope pass(fs);
-  for (uint32_t index = 0; index < catalogue.RecordCount; ++index) {
+  const std::vector<uint32_t> order = in_directory_order(catalogue);
+  for (uint32_t place = 0; place < catalogue.RecordCount; ++place) {
+    const uint32_t index = order.empty() ? place : order[place];
     if (before_each_file && !before_each_file()) return PassResult::Stopped;
 
     FileRecord& record = *catalogue.Record(index);

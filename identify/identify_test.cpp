@@ -84,6 +84,31 @@ TEST_F(IdentifyPass, PathsJoinDirectoryAndName) {
   EXPECT_EQ(catalogue.Record(2)->Format, 21);
 }
 
+// Records listed in another order than their directories (a catalogue
+// sorted by name, read again) are read directory by directory, each
+// directory's in record order; and by their names on disk where known.
+TEST_F(IdentifyPass, FilesAreReadDirectoryByDirectory) {
+  struct Logged : MemoryFileSystem {
+    std::unique_ptr<File> open_read(std::string_view path) override {
+      opened.emplace_back(path);
+      return MemoryFileSystem::open_read(path);
+    }
+    std::vector<std::string> opened;
+  } files;
+  dirs = {"A", "B"};
+  for (const char* path : {"A/ONE.MOD", "B/TWO.MOD", "A/Long Three.mod", "B/FOUR.MOD"})
+    files.add_file(path, Image().text(1080, "M.K.").bytes());
+  Add(1, "TWO.MOD");
+  Add(0, "ONE.MOD");
+  catalogue.AddRecord(0, "LONGT~1.MOD", "Long Three.mod");
+  Add(1, "FOUR.MOD");
+  EXPECT_EQ(Pass(files), PassResult::Completed);
+  EXPECT_EQ(files.opened,
+            (std::vector<std::string>{"A/ONE.MOD", "A/Long Three.mod", "B/TWO.MOD", "B/FOUR.MOD"}));
+  for (uint32_t i = 0; i < catalogue.RecordCount; ++i)
+    EXPECT_EQ(catalogue.Record(i)->Format, 1) << i;
+}
+
 // A file that cannot be opened (gone since the scan, a directory now, or a
 // directory index beyond the list) keeps everything but SizeKB, which is 0.
 TEST_F(IdentifyPass, UnopenableFilesKeepTheirRecord) {
