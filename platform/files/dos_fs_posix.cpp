@@ -752,7 +752,9 @@ std::unique_ptr<File> PosixFileSystem::create_new(std::string_view path, NewFile
 
 TrashResult PosixFileSystem::move_to_trash(std::string_view path, std::string_view home_trash) {
   impl_->forget_held();
-  std::optional<std::string> host = impl_->resolve(path);
+  // The file by its exact name: should it be gone by now, a twin of it
+  // that has come since is someone else's file, not this one.
+  std::optional<std::string> host = impl_->own_path(path);
   if (!host) return {TrashOutcome::kGone, ENOENT};
   const TrashResult result = ThrowAway(*host, std::string(home_trash));
   impl_->forget_parent(*host);

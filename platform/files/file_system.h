@@ -140,7 +140,8 @@ class FileSystem {
   // writing: fails when anything of that name exists, a symbolic link (even
   // a dangling one) included, so that nothing is ever written through one.
   virtual std::unique_ptr<File> create_new(std::string_view path, NewFileAccess access) = 0;
-  // Moves a file into a trash of the freedesktop.org layout, with the
+  // Moves a file, named by its exact host name (its directory resolved as
+  // any path's), into a trash of the freedesktop.org layout, with the
   // .trashinfo record that lets a file manager put it back: the user's home
   // trash home_trash (empty: none) where it takes the file, else a trash at
   // the top of the file's own mount. Never deletes: a file that no trash

@@ -69,6 +69,21 @@ TEST_F(OwnFiles, CreateNewGivesAnOwnerOnlyFileToTheOwnerAlone) {
   EXPECT_EQ(mode(dir / "own"), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file to be thrown away is named exactly: when it is gone, its case
+// twin is not taken in its place.
+TEST_F(OwnFiles, TheTrashTakesTheFileByItsExactNameOnly) {
+  PosixFileSystem files;
+  Write(dir / "TWIN.MOD", "someone else's");
+  fs::create_directories(dir / "trash");
+  const TrashResult result =
+      files.move_to_trash((dir / "twin.mod").string(), (dir / "trash").string());
+  EXPECT_EQ(result.outcome, TrashOutcome::kGone);
+  EXPECT_EQ(Read(dir / "TWIN.MOD"), "someone else's");
+  EXPECT_EQ(files.move_to_trash((dir / "TWIN.MOD").string(), (dir / "trash").string()).outcome,
+            TrashOutcome::kTrashed);
+  EXPECT_FALSE(fs::exists(dir / "TWIN.MOD"));
+}
+
 // A directory may hold the play file when it is this user's, no one else
 // may write into it (or its sticky bit keeps others from replacing the
 // file), and it is no system directory, whoever owns it.
