@@ -40,6 +40,26 @@ TEST(Terminfo, RealEntriesGiveStringsWithoutPadding) {
   EXPECT_EQ(vt100.caps.reset.find("$<"), std::string::npos);
 }
 
+// A 256-colour entry gives all sixteen colours of each kind as its own
+// strings, the bright ones 8 to 15 included (xterm's 90-97 and 100-107); an
+// 8-colour entry has none past 7, which the painter then shows bold.
+TEST(Terminfo, ColoursOfRealEntries) {
+  TerminfoEntry wide;
+  if (!load_terminfo("xterm-256color", -1, wide)) GTEST_SKIP() << "no xterm-256color entry";
+  EXPECT_GE(wide.caps.colors, 16);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const std::string code = std::to_string(c < 8 ? 30 + c : 90 + c - 8);
+    EXPECT_EQ(wide.caps.foreground[c], "\x1B[" + code + "m");
+    EXPECT_EQ(wide.caps.background[c], "\x1B[" + std::to_string(std::stoi(code) + 10) + "m");
+  }
+  TerminfoEntry eight;
+  if (!load_terminfo("xterm", -1, eight)) GTEST_SKIP() << "no xterm entry";
+  EXPECT_EQ(eight.caps.colors, 8);
+  EXPECT_EQ(eight.caps.foreground[7], "\x1B[37m");
+  for (int c = 8; c < 16; ++c) EXPECT_EQ(eight.caps.foreground[c], "") << c;
+}
+
 // The key strings of real entries, through the decoder that the terminal
 // sets up with them, give the key words of the PC keys.
 TEST(Terminfo, KeyStringsOfRealEntriesDecodeToThePcKeys) {
