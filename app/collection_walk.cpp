@@ -15,6 +15,7 @@ MaskSet::MaskSet(const std::vector<std::string>& masks) {
     const bool literal = text.find_first_of("*?") == std::string::npos;
     Mask mask{literal, dos_upper(text), text, DosPattern(dos_eleven(text))};
     needs_dos_names_ = needs_dos_names_ || literal || mask.pattern.needs_name();
+    needs_forms_ = needs_forms_ || literal || !mask.pattern.matches_all();
     masks_.push_back(std::move(mask));
   }
 }
@@ -31,7 +32,8 @@ CollectionWalk::CollectionWalk(FileSystem& fs, const MaskSet& masks, std::vector
       masks_(masks),
       own_(std::move(own)),
       keep_files_(files == kKeepFiles),
-      dos_names_(keep_files_ || masks.needs_dos_names()) {}
+      dos_names_(keep_files_ || masks.needs_dos_names()),
+      count_only_(!keep_files_ && !masks.needs_forms()) {}
 
 CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, WalkedDirectory& found,
                                                     std::vector<std::string>* folders) {
@@ -41,6 +43,7 @@ CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, Walk
   for (std::vector<WalkedFile>& files : found.by_mask) files.clear();
   names_.clear();
   listed_.clear();
+  unlisted_ = 0;
   const auto add_name = [this](std::string_view name) {
     names_.append(name);
     return static_cast<uint32_t>(names_.size() - name.size());
@@ -59,6 +62,10 @@ CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, Walk
               fs_.same_file(join_path(dir, entry.host_name), own.path))
             return;
         }
+        if (count_only_) {
+          ++unlisted_;
+          return;
+        }
         Listed file;
         file.dos_at = add_name(entry.dos_name);
         file.dos_size = static_cast<uint32_t>(entry.dos_name.size());
@@ -73,6 +80,12 @@ CollectionWalk::Read CollectionWalk::read_directory(const std::string& dir, Walk
   if (folders && !walked_.insert({id->device, id->inode}).second) {
     folders->clear();
     return Read::kWalkedAlready;
+  }
+  if (count_only_) {
+    // Every mask matches every file.
+    found.counts.assign(masks_.size(), unlisted_);
+    if (folders) std::sort(folders->begin(), folders->end());
+    return Read::kRead;
   }
   const std::string_view names = names_;
   const auto dos_of = [&](const Listed& file) { return names.substr(file.dos_at, file.dos_size); };

@@ -41,6 +41,9 @@ class MaskSet {
   // Whether matching needs the files' DOS names: it does not where every
   // mask looks at extensions only ("*.*", "*.MOD").
   bool needs_dos_names() const { return needs_dos_names_; }
+  // Whether matching needs any form at all: not where every mask matches
+  // every name ("*.*").
+  bool needs_forms() const { return needs_forms_; }
 
  private:
   friend class CollectionWalk;
@@ -52,6 +55,7 @@ class MaskSet {
   };
   std::vector<Mask> masks_;
   bool needs_dos_names_ = false;
+  bool needs_forms_ = false;
 };
 
 // A file that the walk found: its DOS name (empty when the walk was made
@@ -109,10 +113,13 @@ class CollectionWalk {
   std::vector<OwnFile> own_;
   bool keep_files_;
   bool dos_names_;
+  // Counting files that every mask matches: no file needs to be kept.
+  bool count_only_;
   std::set<std::pair<uint64_t, uint64_t>> walked_;
   // The directory at hand, kept from one to the next for its room.
   std::string names_;
   std::vector<Listed> listed_;
+  size_t unlisted_ = 0;  // files counted without being listed (count_only_)
 };
 
 }  // namespace sonapick

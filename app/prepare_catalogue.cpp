@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -117,16 +118,51 @@ struct CollectionCount {
 
 // Records read from a data file of an older structure carry no host names:
 // each gets the one its directory lists for its DOS name, from the listing
-// that the count read in the pass still open.
+// that the count read in the pass still open, a directory at a time.
 void fill_host_names(Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs) {
-  for (uint32_t i = 0; i < catalogue.RecordCount; ++i) {
-    if (!catalogue.host_name(i).empty()) continue;
-    const FileRecord& record = *catalogue.Record(i);
-    if (record.DirIndex >= dirs.size()) continue;
-    if (const std::optional<std::string> name =
-            fs.listed_name(join_path(dirs[record.DirIndex], record.FileName)))
-      catalogue.set_host_name(i, *name);
+  const uint32_t count = catalogue.RecordCount;
+  // The records without one, grouped by directory (a counting sort).
+  std::vector<uint32_t> start(dirs.size() + 1, 0);
+  const auto wanted = [&](uint32_t i) {
+    return catalogue.host_name(i).empty() && catalogue.Record(i)->DirIndex < dirs.size();
+  };
+  for (uint32_t i = 0; i < count; ++i)
+    if (wanted(i)) ++start[catalogue.Record(i)->DirIndex + 1];
+  for (size_t d = 0; d < dirs.size(); ++d) start[d + 1] += start[d];
+  if (start.back() == 0) return;
+  std::vector<uint32_t> records(start.back());
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (uint32_t i = 0; i < count; ++i)
+    if (wanted(i)) records[next[catalogue.Record(i)->DirIndex]++] = i;
+
+  // The names found, one after another, and where each record's lies.
+  struct Found {
+    uint32_t at = 0;
+    uint32_t size = 0;
+  };
+  std::string listed;
+  std::vector<Found> found(count);
+  std::vector<std::string_view> names;
+  for (size_t d = 0; d < dirs.size(); ++d) {
+    if (start[d] == start[d + 1]) continue;
+    const std::span<const uint32_t> here(records.data() + start[d], start[d + 1] - start[d]);
+    names.clear();
+    for (uint32_t i : here) names.emplace_back(catalogue.Record(i)->FileName);
+    fs.listed_names(stored_dir_path(dirs[d]), names, [&](size_t k, std::string_view host) {
+      found[here[k]] = {static_cast<uint32_t>(listed.size()), static_cast<uint32_t>(host.size())};
+      listed.append(host);
+    });
   }
+  // Every record's name, the known ones kept, in one block.
+  std::string block;
+  block.reserve(listed.size() + count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string_view known = catalogue.host_name(i);
+    block.append(known.empty() ? std::string_view(listed).substr(found[i].at, found[i].size)
+                               : known);
+    block.push_back('\0');
+  }
+  catalogue.set_host_names(std::move(block));
 }
 
 CollectionCount count_collection(FileSystem& fs, const Configuration& config,

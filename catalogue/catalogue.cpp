@@ -26,7 +26,9 @@ void drop_from_list(std::vector<uint32_t>& list, uint32_t record) {
 }  // namespace
 
 bool is_plain_host_name(std::string_view name) {
-  return name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == name.npos;
+  // Two searches for one byte each: a search for either of two bytes
+  // would look each byte up in that set.
+  return name != "." && name != ".." && name.find('/') == name.npos && name.find('\0') == name.npos;
 }
 
 void Catalogue::set_counts() {
@@ -97,6 +99,20 @@ bool Catalogue::set_host_name(uint32_t index, std::string_view host_name) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  host_name_index_.records_changed();
+  return true;
+}
+
+bool Catalogue::set_host_names(std::string&& block) {
+  HostNames names;
+  try {
+    if (!names.take_block(std::move(block), RecordTable.size())) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!is_plain_host_name(names[i])) return false;
+  std::swap(host_names_, names);
   host_name_index_.records_changed();
   return true;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,6 +110,11 @@ struct Catalogue {
   // listing where the data file did not hold it). False, changing nothing,
   // for a record that does not exist, a name that is not plain, or no memory.
   bool set_host_name(uint32_t index, std::string_view host_name);
+  // Sets every record's host name at once from a block of them in table
+  // order, each followed by a NUL (an empty one: not known), which the
+  // catalogue then keeps as it is. False, changing nothing, unless the
+  // block holds one plain name per record.
+  bool set_host_names(std::string&& block);
   // The name that reaches the file: the host name, else the DOS name.
   std::string_view name_on_disk(uint32_t index) const;
 

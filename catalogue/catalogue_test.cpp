@@ -113,6 +113,35 @@ TEST(Catalogue, KeepsOnlyPlainHostNames) {
   EXPECT_FALSE(c.set_host_name(0, "X.MOD"));  // no such record
 }
 
+// A block of names sets them all, or, when it is not one plain name per
+// record, none of them.
+TEST(Catalogue, HostNamesSetAllAtOnceOrNotAtAll) {
+  struct Case {
+    std::string block;
+    bool taken;
+  } cases[] = {
+      {std::string("a.mod\0\0Space Debris.mod\0", 24), true},
+      {std::string("a.mod\0b\0c\0d\0", 12), false},  // a name too many
+      {std::string("a.mod\0b\0", 8), false},         // one too few
+      {std::string("a.mod\0b/c\0d\0", 12), false},   // not one plain name
+      {std::string("a.mod\0..\0d\0", 11), false},
+      {std::string("a.mod\0b\0d", 9), false},  // no NUL after the last
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.block);
+    Catalogue c;
+    for (const char* name : {"A.MOD", "B.MOD", "SPACE~TB.MOD"}) c.AddRecord(0, name, "kept");
+    EXPECT_EQ(c.set_host_names(std::string(k.block)), k.taken);
+    const std::vector<std::string_view> names = {c.host_name(0), c.host_name(1), c.host_name(2)};
+    if (k.taken) {
+      EXPECT_EQ(names, (std::vector<std::string_view>{"a.mod", "", "Space Debris.mod"}));
+      EXPECT_EQ(c.name_on_disk(1), "B.MOD");
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string_view>{"kept", "kept", "kept"}));
+    }
+  }
+}
+
 TEST(Catalogue, NameOnDiskIsTheDosNameUntilTheHostNameIsKnown) {
   Catalogue c;
   c.AddRecord(0, "SPACE~TB.MOD", "");

@@ -106,6 +106,21 @@ struct Staged {
   CatalogueRecords records;
 };
 
+// Checks a record as read (its bytes past the version's size zero) and
+// makes its texts end inside their fields; false when it cannot be used.
+bool check_record(FileRecord& record, size_t size, size_t dir_count) {
+  if (size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
+  // A record that names no directory of the file, or a format without an
+  // entry in the format tables, cannot be used: the file is refused and
+  // the caller rebuilds the catalogue.
+  if (record.DirIndex >= dir_count) return false;
+  if (!IsFormatId(record.Format) && record.Format != FormatPending) return false;
+  // Texts are cut inside their fields so that they always end there.
+  record.FileName[sizeof(record.FileName) - 1] = '\0';
+  record.Description[sizeof(record.Description) - 1] = '\0';
+  return is_plain_name(record.FileName);
+}
+
 // Reads count stored records of the version's size into records, checking
 // each; None, or why the file is refused.
 DataFileProblem read_records(File& file, const Version& version, uint32_t count, size_t dir_count,
@@ -115,6 +130,19 @@ DataFileProblem read_records(File& file, const Version& version, uint32_t count,
   // the file costs no memory.
   const std::optional<uint64_t> left = bytes_left(file);
   records.reserve(left ? std::min<uint64_t>(count, *left / size) : std::min<size_t>(count, 65536));
+  if (size == sizeof(FileRecord)) {
+    // Stored as they are kept: read straight into their places, a piece at
+    // a time, so that the table grows only with what the file holds.
+    for (uint32_t done = 0; done < count;) {
+      const size_t n = std::min<size_t>(kRecordsAtOnce, count - done);
+      records.resize(done + n);
+      if (!read_exact(file, records.data() + done, n * size)) return kInvalid;
+      for (size_t i = done; i < done + n; ++i)
+        if (!check_record(records[i], size, dir_count)) return kInvalid;
+      done += static_cast<uint32_t>(n);
+    }
+    return kNone;
+  }
   std::vector<uint8_t> stored(kRecordsAtOnce * size);
   for (uint32_t done = 0; done < count;) {
     const size_t n = std::min<size_t>(kRecordsAtOnce, count - done);
@@ -122,16 +150,7 @@ DataFileProblem read_records(File& file, const Version& version, uint32_t count,
     for (size_t i = 0; i < n; ++i) {
       FileRecord record{};
       std::memcpy(&record, stored.data() + i * size, size);
-      if (size <= offsetof(FileRecord, Format)) record.Format = FormatPending;
-      // A record that names no directory of the file, or a format without an
-      // entry in the format tables, cannot be used: the file is refused and
-      // the caller rebuilds the catalogue.
-      if (record.DirIndex >= dir_count) return kInvalid;
-      if (!IsFormatId(record.Format) && record.Format != FormatPending) return kInvalid;
-      // Texts are cut inside their fields so that they always end there.
-      record.FileName[sizeof(record.FileName) - 1] = '\0';
-      record.Description[sizeof(record.Description) - 1] = '\0';
-      if (!is_plain_name(record.FileName)) return kInvalid;
+      if (!check_record(record, size, dir_count)) return kInvalid;
       records.push_back(record);
     }
     done += static_cast<uint32_t>(n);

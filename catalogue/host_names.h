@@ -17,7 +17,7 @@ class HostNames {
   size_t size() const { return spans_.size(); }
   std::string_view operator[](size_t index) const {
     const Span& span = spans_[index];
-    return std::string_view(bytes_).substr(span.offset, span.length);
+    return std::string_view(bytes_.data() + span.offset, span.length);
   }
 
   // Room for count names of bytes bytes in all, so that appending them does

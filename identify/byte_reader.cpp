@@ -11,7 +11,6 @@ ByteReader::ByteReader(File& file, int64_t length, Bytes head)
 
 size_t ByteReader::read(std::span<uint8_t> out) {
   if (out.empty()) return 0;
-  std::memset(out.data(), 0, out.size());
   size_t got = 0;
   if (position_ < head_.size()) {
     got = std::min(out.size(), static_cast<size_t>(head_.size() - position_));
@@ -28,6 +27,8 @@ size_t ByteReader::read(std::span<uint8_t> out) {
       got += read_file(at, out.data() + got, count);
     }
   }
+  // Zeros where the file supplied nothing.
+  std::memset(out.data() + got, 0, out.size() - got);
   position_ += out.size();
   return got;
 }

@@ -82,6 +82,7 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
                                const PassCheck& while_reading) {
   PassScope pass(fs);
   const std::vector<uint32_t> order = in_directory_order(catalogue);
+  std::string path;  // of the file at hand, its room kept from one to the next
   for (uint32_t place = 0; place < catalogue.RecordCount; ++place) {
     const uint32_t index = order.empty() ? place : order[place];
     if (before_each_file && !before_each_file()) return PassResult::Stopped;
@@ -92,7 +93,8 @@ PassResult ReadFileInformation(Catalogue& catalogue, const std::vector<std::stri
     std::unique_ptr<File> file;
     if (record.DirIndex < dirs.size()) {
       // By its name on disk where it is known: found at once, alias or not.
-      file = fs.open_read(join_path(dirs[record.DirIndex], catalogue.name_on_disk(index)));
+      assign_joined_path(path, dirs[record.DirIndex], catalogue.name_on_disk(index));
+      file = fs.open_read(path);
     }
     int64_t length = file ? file->length() : -1;
     const FileRecord before = record;

@@ -61,6 +61,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "identify/readers.h"
 
@@ -118,52 +119,74 @@ uint32_t OffsetAt(ByteReader& file, uint64_t at) {
 
 // A stretch of the file read byte by byte through a buffer of kScanBlock
 // bytes; a stretch that starts inside the buffer's bytes reuses them, so
-// patterns stored one after another cost one read per block.
+// patterns stored one after another cost one read per block. The bytes of
+// the buffer that the stretch may take next are a run between two
+// pointers, so that a byte costs a comparison while the run lasts.
 class Stretch {
  public:
   Stretch(ByteReader& file, uint64_t file_end) : file_(file), file_end_(file_end) {}
 
   void start(uint64_t at, uint64_t count) {
-    position_ = at;
     end_ = count > file_end_ - std::min(at, file_end_) ? file_end_ : at + count;
+    seat(at);
   }
-  uint64_t position() const { return position_; }
+  uint64_t position() const { return run_at_ + static_cast<uint64_t>(next_ - run_); }
 
   bool next(uint8_t& byte) {
-    if (position_ >= end_) return false;
-    if (position_ < buffer_at_ || position_ - buffer_at_ >= buffer_size_) {
-      if (!fill()) return false;
-    }
-    byte = buffer_[position_ - buffer_at_];
-    ++position_;
+    if (next_ == run_end_ && !refill()) return false;
+    byte = *next_++;
     return true;
   }
   // Passes over count bytes; false when the stretch ends first.
   bool skip(uint64_t count) {
-    if (count > end_ - position_) {
-      position_ = end_;
+    if (count <= static_cast<uint64_t>(run_end_ - next_)) {
+      next_ += count;
+      return true;
+    }
+    const uint64_t at = position();
+    if (count > end_ - at) {
+      seat(end_);
       return false;
     }
-    position_ += count;
+    seat(at + count);
     return true;
   }
 
  private:
-  bool fill() {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBlock, file_end_ - position_));
-    file_.seek(position_);
-    buffer_at_ = position_;
+  // Stands at a position: the run is the buffer's bytes from there on, up
+  // to the stretch's end, or nothing where the buffer does not hold it.
+  void seat(uint64_t at) {
+    run_at_ = at;
+    run_ = run_end_ = next_ = buffer_;
+    if (at >= end_ || at < buffer_at_ || at - buffer_at_ >= buffer_size_) return;
+    run_ = next_ = buffer_ + (at - buffer_at_);
+    run_end_ = buffer_ + std::min<uint64_t>(buffer_size_, end_ - buffer_at_);
+  }
+  // The run used up: the buffer filled from the position on, where the
+  // stretch goes on. False at the stretch's end.
+  bool refill() {
+    const uint64_t at = position();
+    if (at >= end_) return false;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kScanBlock, file_end_ - at));
+    file_.seek(at);
+    buffer_at_ = at;
     buffer_size_ = file_.read(std::span<uint8_t>(buffer_, want));
-    if (buffer_size_ < want) file_end_ = end_ = position_ + buffer_size_;
-    return buffer_size_ > 0;
+    if (buffer_size_ < want) file_end_ = end_ = at + buffer_size_;
+    seat(at);
+    return next_ != run_end_;
   }
 
   ByteReader& file_;
   uint64_t file_end_;
-  uint64_t position_ = 0;
   uint64_t end_ = 0;
   uint64_t buffer_at_ = 0;
   size_t buffer_size_ = 0;
+  // The run: the bytes [next_, run_end_) of the buffer, next_ at position
+  // run_at_ + (next_ - run_).
+  uint64_t run_at_ = 0;
+  const uint8_t* run_ = nullptr;
+  const uint8_t* next_ = nullptr;
+  const uint8_t* run_end_ = nullptr;
   uint8_t buffer_[kScanBlock];
 };
 
@@ -234,9 +257,8 @@ bool EndsWithSongFields(ByteReader& file, uint64_t file_end) {
   uint8_t tail[kTailSize];
   const uint64_t size = std::min<uint64_t>(kTailSize, file_end);
   const size_t got = BytesAt(file, file_end - size, std::span<uint8_t>(tail, size));
-  for (size_t i = 0; i + 4 <= got; ++i)
-    if (std::memcmp(tail + i, "STPM", 4) == 0) return true;
-  return false;
+  return std::string_view(reinterpret_cast<const char*>(tail), got).find("STPM") !=
+         std::string_view::npos;
 }
 
 // The position just after the sample data that ends last (0 for none), or

@@ -878,6 +878,27 @@ std::optional<std::string> PosixFileSystem::listed_name(std::string_view path) {
   return std::string(entries->host[*i]);
 }
 
+void PosixFileSystem::listed_names(std::string_view dir, std::span<const std::string_view> names,
+                                   const std::function<void(size_t, std::string_view)>& found) {
+  if (dir.find('\0') != dir.npos) return;
+  std::shared_ptr<const Listing> entries;
+  if (impl_->passes > 0) {
+    entries = impl_->held_directory(dir)->entries;
+  } else {
+    const std::optional<std::string> host =
+        dir.empty() ? std::optional<std::string>(".") : impl_->resolve(dir);
+    if (host) entries = impl_->listing(*host);
+  }
+  if (!entries) return;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string_view name = names[k];
+    if (name.empty() || is_dot_or_dotdot(name) || name.find('/') != name.npos ||
+        name.find('\0') != name.npos)
+      continue;
+    if (const std::optional<size_t> i = entries->find(name)) found(k, entries->host[*i]);
+  }
+}
+
 bool PosixFileSystem::is_directory(std::string_view path) {
   std::optional<std::string> host =
       path.empty() ? std::optional<std::string>(".") : impl_->resolve(path);

@@ -62,6 +62,8 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> resolve(std::string_view path) override;
   std::optional<std::string> exact_file(std::string_view path) override;
   std::optional<std::string> listed_name(std::string_view path) override;
+  void listed_names(std::string_view dir, std::span<const std::string_view> names,
+                    const std::function<void(size_t, std::string_view)>& found) override;
   bool is_directory(std::string_view path) override;
   // The directory under the path's host name, its missing parents too.
   bool make_directories(std::string_view path) override;

@@ -259,6 +259,29 @@ TEST_F(PosixFileSystemTest, ListedNamesAreTheHostNames) {
   }
 }
 
+// Many names of one directory at once find what one name at a time finds,
+// each reported by its place; names that no entry has, or that are no one
+// name, are left out, and a directory that is not there reports nothing.
+TEST_F(PosixFileSystemTest, ListedNamesOfADirectoryAtOnce) {
+  const std::string alias = list(dir_ + "/Space Debris.mod", SearchKind::kPlainFiles).at(0);
+  const std::vector<std::string_view> names = {"Song.Mod",      "nosuch.mod", alias, "song.mod",
+                                               "SUB/INNER.S3M", "..",         ""};
+  using Found = std::vector<std::pair<size_t, std::string>>;
+  const auto listed = [&](const std::string& dir) {
+    Found found;
+    files_.listed_names(dir, names, [&](size_t k, std::string_view host) {
+      found.emplace_back(k, std::string(host));
+    });
+    return found;
+  };
+  for (bool in_pass : {false, true}) {
+    std::optional<PassScope> pass;
+    if (in_pass) pass.emplace(files_);
+    EXPECT_EQ(listed(dir_), (Found{{0, "SONG.MOD"}, {2, "Space Debris.mod"}, {3, "song.mod"}}));
+    EXPECT_EQ(listed(dir_ + "/sub"), Found{});
+    EXPECT_EQ(listed(dir_ + "/nosuch"), Found{});
+  }
+}
 TEST_F(PosixFileSystemTest, ResolvesEachComponentExactlyThenByDosNameThenByCase) {
   enter_dir();
   std::string song_alias = list("song.mod", SearchKind::kPlainFiles).at(0);

@@ -53,6 +53,9 @@ class DosPattern {
   // do not, and so match a host name by its DOS extension alone
   // (dos_extension_form), without its DOS name.
   bool needs_name() const { return care_[0] != 0; }
+  // Whether every name matches ("*.*", "????????.???"): then no name needs
+  // to be looked at.
+  bool matches_all() const { return care_[0] == 0 && care_[1] == 0; }
 
  private:
   static uint64_t window(const DosEleven& text, size_t from) {

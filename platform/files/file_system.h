@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -198,6 +199,12 @@ class FileSystem {
   // without regard to case); nothing when the directory lists none. In a
   // pass it costs a lookup in the listing the pass holds.
   virtual std::optional<std::string> listed_name(std::string_view path) = 0;
+  // The same for many names of one directory (dir as scan_directory() takes
+  // it): calls found with the place in names and the host name of each name
+  // that the directory lists, in the order of names. The listing is looked
+  // up once for all of them; the host name is valid during the call only.
+  virtual void listed_names(std::string_view dir, std::span<const std::string_view> names,
+                            const std::function<void(size_t, std::string_view)>& found) = 0;
 
   // Whether a program path names a directory (a link to one counts).
   virtual bool is_directory(std::string_view path) = 0;

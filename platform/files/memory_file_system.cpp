@@ -265,6 +265,15 @@ std::optional<std::string> MemoryFileSystem::listed_name(std::string_view path) 
   return std::string(split_last_component(it->second.given).name);
 }
 
+void MemoryFileSystem::listed_names(std::string_view dir, std::span<const std::string_view> names,
+                                    const std::function<void(size_t, std::string_view)>& found) {
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k].find('/') != std::string_view::npos) continue;
+    if (const std::optional<std::string> name = listed_name(join_path(dir, names[k])))
+      found(k, *name);
+  }
+}
+
 bool MemoryFileSystem::is_directory(std::string_view path) {
   std::string k = key(path);
   while (k.size() > 1 && k.back() == '/') k.pop_back();

@@ -67,6 +67,8 @@ class MemoryFileSystem : public FileSystem {
   std::optional<std::string> resolve(std::string_view path) override;
   // The last component as the file was added.
   std::optional<std::string> listed_name(std::string_view path) override;
+  void listed_names(std::string_view dir, std::span<const std::string_view> names,
+                    const std::function<void(size_t, std::string_view)>& found) override;
   // A directory added as one or a path below which a file was added.
   bool is_directory(std::string_view path) override;
   // Adds the directory (made directories are counted).

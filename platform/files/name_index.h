@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ class NameTable {
   size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   bool empty() const { return size() == 0; }
   std::string_view operator[](size_t i) const {
-    return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i] - 1);
+    return std::string_view(text_.data() + starts_[i], starts_[i + 1] - starts_[i] - 1);
   }
   // The same, ended by a NUL, for a system call.
   const char* c_str(size_t i) const { return text_.data() + starts_[i]; }
@@ -97,14 +98,36 @@ class NameIndex {
       slots_[at] = slot;
     }
   }
-  // FNV-1a: names are short.
+  // Eight bytes at a time, each word mixed in by a multiplication (the
+  // last one overlapping the one before where the length is no multiple of
+  // eight); the length goes in first.
   static size_t hash(std::string_view text) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : text) {
-      h ^= c;
-      h *= 0x100000001b3ULL;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [](uint64_t h, uint64_t word) {
+      h = (h ^ word) * kMultiplier;
+      return h ^ (h >> 32);
+    };
+    uint64_t h = (text.size() + 1) * kMultiplier;
+    const char* at = text.data();
+    const size_t size = text.size();
+    uint64_t word = 0;
+    if (size >= 8) {
+      size_t done = 0;
+      for (; done + 8 <= size; done += 8) {
+        std::memcpy(&word, at + done, 8);
+        h = mix(h, word);
+      }
+      if (done < size) {
+        std::memcpy(&word, at + size - 8, 8);
+        h = mix(h, word);
+      }
+    } else {
+      for (size_t k = 0; k < size; ++k)
+        word |= uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+      h = mix(h, word);
     }
-    return static_cast<size_t>(h ^ (h >> 29));
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return static_cast<size_t>(h ^ (h >> 31));
   }
 
   std::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot

@@ -36,11 +36,16 @@ std::string_view stored_dir_path(std::string_view stored) {
 
 std::string join_path(std::string_view dir, std::string_view name) {
   std::string path;
+  assign_joined_path(path, dir, name);
+  return path;
+}
+
+void assign_joined_path(std::string& path, std::string_view dir, std::string_view name) {
+  path.clear();
   path.reserve(dir.size() + 1 + name.size());
   path.append(dir);
   if (path.empty() || path.back() != '/') path.push_back('/');
   path.append(name);
-  return path;
 }
 
 }  // namespace sonapick

@@ -40,5 +40,8 @@ std::string_view stored_dir_path(std::string_view stored);
 // A name in a directory: "DIR/NAME". The empty directory (the root, as it is
 // kept) gives "/NAME", and a directory that ends in "/" gets no second one.
 std::string join_path(std::string_view dir, std::string_view name);
+// The same into path, which keeps its room: one string serves a run of
+// names without an allocation each. dir and name must not lie in path.
+void assign_joined_path(std::string& path, std::string_view dir, std::string_view name);
 
 }  // namespace sonapick
