@@ -416,16 +416,6 @@ void sort_and_save(Console& console, PreparedCatalogue& prepared, FileSystem& fs
   WriteDataFile(catalogue, prepared.Dirs, fs, data.path);
 }
 
-// The identification pass, then sorting and saving, unless the user stopped
-// the pass with Esc.
-ProgramEnd identify_sort_and_save(Console& console, ProgressSpinner& spinner,
-                                  PreparedCatalogue& prepared, FileSystem& fs,
-                                  const DataFileName& data) {
-  if (ProgramEnd end = identify(console, spinner, prepared, fs)) return end;
-  sort_and_save(console, prepared, fs, data);
-  return GoOn;
-}
-
 // A new catalogue from the configured directories.
 ProgramEnd rebuild(Console& console, ProgressSpinner& spinner, const Configuration& config,
                    const std::vector<OwnFile>& own, PreparedCatalogue& prepared, FileSystem& fs,
@@ -492,8 +482,12 @@ CataloguePreparation prepare_catalogue(Console& console, const Configuration& co
   if (result.end) return result;
   const std::vector<OwnFile> own =
       own_files_there(fs, config, data.path, data.dos_name.has_value());
+  // One pass for the count and a reading of the information again: each
+  // directory is listed once for both. A rebuild lists afresh.
+  PassScope reuse_pass(fs);
   const DataFileCheck check =
       check_data_file(console, config, switches.ForcedRebuild, own, prepared, fs, data);
+  if (check.ForcedRebuild) reuse_pass.end();
   ProgressSpinner spinner(console);
   const Step<bool> reuse =
       reuse_or_rebuild(console, spinner, config, check, own, prepared, fs, data);
@@ -504,8 +498,11 @@ CataloguePreparation prepare_catalogue(Console& console, const Configuration& co
   if (check.status == DataFileStatus::Converted || switches.ForcedRescan) {
     if (!switches.ForcedRescan) console.cputs(kNewStructure);
     console.cputs(kRereadingInformation);
-    result.end = identify_sort_and_save(console, spinner, prepared, fs, data);
+    result.end = identify(console, spinner, prepared, fs);
     if (result.end) return result;
+    // The listings go before the sort and the data file need their memory.
+    reuse_pass.end();
+    sort_and_save(console, prepared, fs, data);
   }
   prepared.DataFilePath = data.path;
   return result;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,40 +66,56 @@ DirectoryStamp stamp_of(const struct stat& st) {
 // that thousands of folders held by a pass cost little memory.
 class Listing {
  public:
+  // Its names, types and index from memory, its lookups' and searches' own
+  // from the heap.
+  explicit Listing(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : host(memory), type(memory), memory_(memory) {}
+
   DirectoryStamp stamp;
   bool trusted = false;
   // In the order the system gave them: each entry's host name and d_type.
   NameTable host;
-  std::vector<unsigned char> type;
+  std::pmr::vector<unsigned char> type;
 
   size_t size() const { return host.size(); }
   // The entries in the byte order of their host names.
   const std::vector<uint32_t>& in_byte_order() const {
-    if (order_.size() != host.size()) sort_names();
-    return order_;
+    std::vector<uint32_t>& order = derived().order;
+    if (order.size() != host.size()) sort_names(order);
+    return order;
   }
+  // The same into order, kept by the caller, where the listing has not made
+  // it already: a scan needs it only while it lasts.
+  const std::vector<uint32_t>& in_byte_order(std::vector<uint32_t>& order) const {
+    if (derived_ && derived_->order.size() == host.size()) return derived_->order;
+    sort_names(order);
+    return order;
+  }
+  // Whether the DOS names are made already.
+  bool has_dos_names() const { return derived_ && derived_->dos.size() == host.size(); }
   // Entry i's DOS name and its 11-character form.
   std::string_view dos(size_t i) const { return dos_names()[i]; }
   const DosEleven& dos11(size_t i) const {
     dos_names();
-    return dos11_[i];
+    return derived_->dos11[i];
   }
 
   std::optional<size_t> find_host(std::string_view name) const {
-    if (!by_host_) by_host_.emplace().build(host);
+    if (!by_host_) by_host_.emplace(memory_).build(host);
     return by_host_->find(host, name);
   }
   // The entry that a name in upper case names: its DOS name, else its host
   // name without regard to case (the first in byte order).
   std::optional<size_t> find_upper(std::string_view upper) const {
-    if (!by_dos_) by_dos_.emplace().build(dos_names());
-    if (std::optional<size_t> i = by_dos_->find(dos_, upper)) return i;
-    if (!by_upper_host_) {
-      for (size_t i = 0; i < host.size(); ++i) upper_host_.add(dos_upper(host[i]));
-      by_upper_host_.emplace();
-      for (uint32_t i : in_byte_order()) by_upper_host_->add(upper_host_, i);
+    Derived& made = derived();
+    if (!made.by_dos) made.by_dos.emplace().build(dos_names());
+    if (std::optional<size_t> i = made.by_dos->find(made.dos, upper)) return i;
+    if (!made.by_upper_host) {
+      for (size_t i = 0; i < host.size(); ++i) made.upper_host.add(dos_upper(host[i]));
+      made.by_upper_host.emplace();
+      for (uint32_t i : in_byte_order()) made.by_upper_host->add(made.upper_host, i);
     }
-    return by_upper_host_->find(upper_host_, upper);
+    return made.by_upper_host->find(made.upper_host, upper);
   }
   // The entry a component names: the exact host name, else the DOS name,
   // else the host name without regard to case.
@@ -106,9 +125,24 @@ class Listing {
   }
 
  private:
+  // What lookups by DOS name and searches by wildcards need, made at their
+  // first need and kept apart, so that a listing that only counts or opens
+  // files (most of the thousands a pass may hold) stays small.
+  struct Derived {
+    std::vector<uint32_t> order;
+    NameTable dos;                 // dos[i] is the DOS name of host[i]
+    std::vector<DosEleven> dos11;  // and dos11[i] its 11-character form
+    std::optional<NameIndex> by_dos, by_upper_host;
+    NameTable upper_host;  // upper_host[i] is dos_upper(host[i])
+  };
+  Derived& derived() const {
+    if (!derived_) derived_ = std::make_unique<Derived>();
+    return *derived_;
+  }
+
   // Into byte order: the first eight bytes of a name as one big-endian
   // number decide most comparisons without reading the names.
-  void sort_names() const {
+  void sort_names(std::vector<uint32_t>& order) const {
     struct Entry {
       uint64_t prefix;
       uint32_t at;
@@ -124,28 +158,61 @@ class Listing {
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
       return a.prefix != b.prefix ? a.prefix < b.prefix : host[a.at] < host[b.at];
     });
-    order_.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) order_[i] = entries[i].at;
+    order.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].at;
   }
   const NameTable& dos_names() const {
-    if (dos_.size() != host.size()) {
+    Derived& made = derived();
+    if (made.dos.size() != host.size()) {
       std::vector<std::string_view> names(host.size());
       for (size_t i = 0; i < host.size(); ++i) names[i] = host[i];
-      for (const std::string& name : assign_dos_names(names, &dos11_, &in_byte_order()))
-        dos_.add(name);
+      const std::vector<std::string> dos = assign_dos_names(names, &made.dos11, &in_byte_order());
+      size_t bytes = 0;
+      for (const std::string& name : dos) bytes += name.size();
+      made.dos.reserve_more(dos.size(), bytes);
+      for (const std::string& name : dos) made.dos.add(name);
     }
-    return dos_;
+    return made.dos;
   }
 
-  mutable std::vector<uint32_t> order_;
-  mutable NameTable dos_;                 // dos_[i] is the DOS name of host[i]
-  mutable std::vector<DosEleven> dos11_;  // and dos11_[i] its 11-character form
-  mutable std::optional<NameIndex> by_host_, by_dos_, by_upper_host_;
-  mutable NameTable upper_host_;  // upper_host_[i] is dos_upper(host[i])
+  std::pmr::memory_resource* memory_;
+  mutable std::optional<NameIndex> by_host_;
+  mutable std::unique_ptr<Derived> derived_;
+};
+
+// The DOS names that a scan of a listing reports, with their forms, and the
+// entries in byte order: the listing's own where it made them already (for
+// a lookup or a search), else made for the one scan, so that a walk over
+// thousands of folders keeps none.
+class ScanNames {
+ public:
+  void make(const Listing& entries) {
+    entries_ = &entries;
+    order_ = &entries.in_byte_order(own_order_);
+    if (entries.has_dos_names()) return;
+    names_.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) names_[i] = entries.host[i];
+    dos_ = assign_dos_names(names_, &forms_, order_);
+  }
+  const std::vector<uint32_t>& in_byte_order() const { return *order_; }
+  std::string_view dos(size_t i) const {
+    return entries_->has_dos_names() ? entries_->dos(i) : std::string_view(dos_[i]);
+  }
+  const DosEleven& dos11(size_t i) const {
+    return entries_->has_dos_names() ? entries_->dos11(i) : forms_[i];
+  }
+
+ private:
+  const Listing* entries_ = nullptr;
+  const std::vector<uint32_t>* order_ = nullptr;
+  std::vector<uint32_t> own_order_;
+  std::vector<std::string_view> names_;
+  std::vector<std::string> dos_;
+  std::vector<DosEleven> forms_;
 };
 
 // A host name in a host directory; in the current one, the bare name.
-std::string join(const std::string& dir, std::string_view name) {
+std::string join(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
   return join_path(dir, name);
 }
@@ -260,7 +327,7 @@ bool is_regular(const std::string& host) {
 // no attribute here: a file nobody may write (a collection on a read-only
 // medium) counts like any other. The entry is entries' i; dir_fd is a
 // descriptor of dir, or -1.
-bool counts_for(const std::string& dir, int dir_fd, const Listing& entries, size_t i,
+bool counts_for(std::string_view dir, int dir_fd, const Listing& entries, size_t i,
                 SearchKind kind) {
   const std::string_view name = entries.host[i];
   if (name.empty()) return false;
@@ -276,8 +343,9 @@ bool counts_for(const std::string& dir, int dir_fd, const Listing& entries, size
 
 // Reports a listing's entries as a scan asks for them. dir_fd is a
 // descriptor of dir, or -1.
-void scan_entries(const Listing& entries, const std::string& dir, int dir_fd, unsigned flags,
+void scan_entries(const Listing& entries, std::string_view dir, int dir_fd, unsigned flags,
                   const std::function<void(const ScanEntry&)>& visit) {
+  ScanNames names;
   const auto each = [&](size_t i) {
     const std::string_view name = entries.host[i];
     if (name.empty() || name[0] == '.') return;  // hidden
@@ -297,13 +365,14 @@ void scan_entries(const Listing& entries, const std::string& dir, int dir_fd, un
     } else if (type != DT_REG) {
       return;  // system
     } else if (flags & kScanDosNames) {
-      entry.dos_name = entries.dos(i);
-      entry.dos_form = &entries.dos11(i);
+      entry.dos_name = names.dos(i);
+      entry.dos_form = &names.dos11(i);
     }
     visit(entry);
   };
   if (flags & kScanDosNames) {
-    for (uint32_t i : entries.in_byte_order()) each(i);
+    names.make(entries);
+    for (uint32_t i : names.in_byte_order()) each(i);
   } else {
     for (size_t i = 0; i < entries.size(); ++i) each(i);
   }
@@ -312,9 +381,8 @@ void scan_entries(const Listing& entries, const std::string& dir, int dir_fd, un
 // Visits the DOS name of every entry of a listing of dir (open as dir_fd, or
 // -1) that the wildcard name matches and that counts for kind, until visit
 // gives false.
-void visit_matches(const Listing& entries, const std::string& dir, int dir_fd,
-                   std::string_view name, SearchKind kind,
-                   const std::function<bool(std::string_view)>& visit) {
+void visit_matches(const Listing& entries, std::string_view dir, int dir_fd, std::string_view name,
+                   SearchKind kind, const std::function<bool(std::string_view)>& visit) {
   const DosPattern mask(dos_eleven(name));
   for (uint32_t i : entries.in_byte_order()) {
     if (!mask.matches(entries.dos11(i))) continue;
@@ -357,11 +425,16 @@ struct PathHash {
 // got its descriptor first gives it up, and takes one again when it is used
 // again. A walk over thousands of folders keeps the ones at hand.
 constexpr size_t kMaxHeldDescriptors = 64;
+// A pass that held this many directories gives their memory back to the
+// system when it ends.
+constexpr size_t kManyHeldDirectories = 256;
 
 // A directory as a pass found it at its first use.
 struct HeldDirectory {
+  explicit HeldDirectory(std::pmr::memory_resource* memory) : host(memory) {}
+
   bool exists = false;
-  std::string host;
+  std::pmr::string host;
   DirectoryId id;
   // A descriptor of the directory, for lookups that need no path walk; -1
   // while it has none (lookups then go by host path).
@@ -369,7 +442,6 @@ struct HeldDirectory {
   // Null when the directory could not be listed (it may still be entered).
   std::shared_ptr<const Listing> entries;
 
-  HeldDirectory() = default;
   HeldDirectory(const HeldDirectory&) = delete;
   HeldDirectory& operator=(const HeldDirectory&) = delete;
   ~HeldDirectory() {
@@ -382,10 +454,15 @@ struct HeldDirectory {
 struct PosixFileSystem::Impl {
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<const Listing>> cache;
   int64_t reads = 0;
-  // While a pass is open: its directories, by the program's text for them.
+  // While a pass is open: its directories, by the program's text for them,
+  // with their listings, all in memory of the pass's own, which is given
+  // back whole when the pass ends (thousands of small blocks freed one by
+  // one would stay spread over the heap among what lives on).
   int passes = 0;
-  std::unordered_map<std::string, std::shared_ptr<const HeldDirectory>, PathHash, std::equal_to<>>
-      held;
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> pass_memory;
+  using HeldMap = std::pmr::unordered_map<std::pmr::string, std::shared_ptr<const HeldDirectory>,
+                                          PathHash, std::equal_to<>>;
+  std::optional<HeldMap> held;
   // The one used last, for the run of files of one directory.
   std::string last_held_key;
   std::shared_ptr<const HeldDirectory> last_held;
@@ -395,7 +472,7 @@ struct PosixFileSystem::Impl {
   void forget_held() {
     last_held.reset();
     with_fd.clear();
-    held.clear();
+    if (held) held->clear();
   }
   // Gives dir the descriptor fd (or opens one), making room first.
   void hold_fd(const HeldDirectory& dir, int fd);
@@ -414,8 +491,10 @@ struct PosixFileSystem::Impl {
   // trusted; else nothing.
   std::shared_ptr<const Listing> cached(const struct stat& st) const;
   // Reads the directory open as fd (before: its fstat() result), from its
-  // first entry on, into a listing that the cache keeps.
-  std::shared_ptr<const Listing> read_listing(int fd, const struct stat& before);
+  // first entry on, into a listing that the cache keeps; or, with memory,
+  // into a listing in that memory, which the cache does not keep.
+  std::shared_ptr<const Listing> read_listing(int fd, const struct stat& before,
+                                              std::pmr::memory_resource* memory = nullptr);
   std::vector<char> entry_buffer;
   void forget_parent(const std::string& host);
 
@@ -452,13 +531,16 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::cached(const struct stat& 
   return nullptr;
 }
 
-std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
-                                                                   const struct stat& before) {
+std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(
+    int fd, const struct stat& before, std::pmr::memory_resource* memory) {
   timespec started;
   ::clock_gettime(CLOCK_REALTIME, &started);
-  auto result = std::make_shared<Listing>();
+  std::shared_ptr<Listing> result =
+      memory
+          ? std::allocate_shared<Listing>(std::pmr::polymorphic_allocator<Listing>(memory), memory)
+          : std::make_shared<Listing>();
   NameTable& names = result->host;
-  std::vector<unsigned char>& types = result->type;
+  std::pmr::vector<unsigned char>& types = result->type;
   // The entries straight from the system, a buffer at a time.
   entry_buffer.resize(32 * 1024);
   for (;;) {
@@ -495,6 +577,7 @@ std::shared_ptr<const Listing> PosixFileSystem::Impl::read_listing(int fd,
   result->trusted =
       unchanged && newest + (coarse ? kCoarseMarginNs : kFineMarginNs) < nanoseconds(started);
 
+  if (memory) return result;
   if (cache.size() >= kMaxCachedDirectories) cache.clear();
   cache[{before.st_dev, before.st_ino}] = result;
   return result;
@@ -585,9 +668,11 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
     std::string_view program_dir) {
   if (last_held && program_dir == last_held_key) return last_held;
   last_held_key.assign(program_dir);
-  auto it = held.find(program_dir);
-  if (it != held.end()) return last_held = it->second;
-  auto dir = std::make_shared<HeldDirectory>();
+  auto it = held->find(program_dir);
+  if (it != held->end()) return last_held = it->second;
+  std::pmr::memory_resource* const memory = pass_memory.get();
+  auto dir = std::allocate_shared<HeldDirectory>(
+      std::pmr::polymorphic_allocator<HeldDirectory>(memory), memory);
   // The directory is opened by its exact path where it has one (no walk
   // through its ancestors), and read through the descriptor that the pass
   // then keeps for its lookups.
@@ -607,7 +692,7 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
       dir->host = host;
       dir->id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
       dir->entries = cached(st);
-      if (!dir->entries) dir->entries = read_listing(fd, st);
+      if (!dir->entries) dir->entries = read_listing(fd, st, memory);
     }
     if (dir->exists) {
       hold_fd(*dir, fd);
@@ -620,7 +705,7 @@ const std::shared_ptr<const HeldDirectory>& PosixFileSystem::Impl::held_director
     dir->host = host;
     hold_fd(*dir, -1);
   }
-  return last_held = held.emplace(std::string(program_dir), std::move(dir)).first->second;
+  return last_held = held->emplace(program_dir, std::move(dir)).first->second;
 }
 
 void PosixFileSystem::Impl::hold_fd(const HeldDirectory& dir, int fd) {
@@ -718,11 +803,27 @@ std::optional<std::string> PosixFileSystem::exact_file(std::string_view path) {
 }
 
 void PosixFileSystem::begin_pass() {
-  ++impl_->passes;
+  if (impl_->passes++ > 0) return;
+  // Blocks that start at 64 KiB and double: a pass over thousands of
+  // folders takes few of them.
+  constexpr size_t kFirstBlock = size_t{64} << 10;
+  impl_->pass_memory = std::make_unique<std::pmr::monotonic_buffer_resource>(kFirstBlock);
+  impl_->held.emplace(impl_->pass_memory.get());
 }
 
 void PosixFileSystem::end_pass() {
-  if (impl_->passes > 0 && --impl_->passes == 0) impl_->forget_held();
+  if (impl_->passes == 0 || --impl_->passes > 0) return;
+  const size_t held = impl_->held->size();
+  impl_->forget_held();
+  impl_->held.reset();
+  impl_->pass_memory.reset();
+#ifdef __GLIBC__
+  // The listings of thousands of folders lie in small blocks all over the
+  // heap, which the allocator keeps for itself once they are freed: they
+  // are given back, so that what comes next (the sort, the data file) does
+  // not add to them.
+  if (held >= kManyHeldDirectories) ::malloc_trim(0);
+#endif
 }
 
 std::unique_ptr<File> PosixFileSystem::open_read(std::string_view path) {

@@ -71,19 +71,24 @@ uint64_t name_hash(std::string_view name, uint32_t attempt) {
   return h;
 }
 
-// The valid characters of text, upper-cased, at most limit of them.
-std::string valid_upper(std::string_view text, size_t limit) {
-  std::string out;
+// The valid characters of text, upper-cased, at most limit of them, into
+// out; how many.
+size_t valid_upper(std::string_view text, char* out, size_t limit) {
+  size_t size = 0;
   for (unsigned char c : text) {
-    if (out.size() == limit) break;
-    if (is_dos_name_char(c)) out.push_back(static_cast<char>(upper(c)));
+    if (size == limit) break;
+    if (is_dos_name_char(c)) out[size++] = static_cast<char>(upper(c));
   }
-  return out;
+  return size;
 }
 
 struct AliasParts {
-  std::string stem;       // valid characters before the last dot
-  std::string extension;  // first valid characters of the last extension
+  // The valid characters before the last dot, at most 8, and the first
+  // valid characters of the last extension, at most 3.
+  std::array<char, kNamePlaces> stem;
+  size_t stem_size = 0;
+  std::array<char, kExtensionPlaces> extension;
+  size_t extension_size = 0;
 };
 
 AliasParts alias_parts(std::string_view name) {
@@ -96,7 +101,53 @@ AliasParts alias_parts(std::string_view name) {
     stem = name.substr(0, dot);
     extension = name.substr(dot + 1);
   }
-  return {valid_upper(stem, kNamePlaces), valid_upper(extension, kExtensionPlaces)};
+  AliasParts parts;
+  parts.stem_size = valid_upper(stem, parts.stem.data(), kNamePlaces);
+  parts.extension_size = valid_upper(extension, parts.extension.data(), kExtensionPlaces);
+  return parts;
+}
+
+// An alias as it is tried: its text (at most 12 characters) and its
+// 11-character form, made together.
+struct Alias {
+  std::array<char, 12> text;
+  size_t size = 0;
+  DosEleven form;
+};
+
+// The alias of the stem's first characters, "~" and a tail of tail digits
+// of value in base 36, and the extension; the stem is cut so that the name
+// part keeps to 8 characters.
+Alias make_alias(const AliasParts& parts, uint64_t value, size_t tail) {
+  Alias alias;
+  alias.form.fill(' ');
+  const size_t kept = std::min(parts.stem_size, kNamePlaces - 1 - tail);
+  std::memcpy(alias.text.data(), parts.stem.data(), kept);
+  size_t size = kept;
+  alias.text[size++] = '~';
+  for (size_t i = tail; i-- > 0;) {
+    alias.text[size + i] = kTailDigits[value % kTailBase];
+    value /= kTailBase;
+  }
+  size += tail;
+  std::memcpy(alias.form.data(), alias.text.data(), size);
+  if (parts.extension_size > 0) {
+    alias.text[size++] = '.';
+    std::memcpy(alias.text.data() + size, parts.extension.data(), parts.extension_size);
+    std::memcpy(alias.form.data() + kNamePlaces, parts.extension.data(), parts.extension_size);
+    size += parts.extension_size;
+  }
+  alias.size = size;
+  return alias;
+}
+
+// Candidate number attempt for a name, or nothing when the hashed candidates
+// are used up.
+std::optional<Alias> alias_candidate(const AliasParts& parts, std::string_view name,
+                                     uint32_t attempt) {
+  size_t tail = kShortestTail + attempt / kAttemptsPerLength;
+  if (tail > kLongestTail) return std::nullopt;
+  return make_alias(parts, name_hash(name, attempt), tail);
 }
 
 // For a valid 8.3 name, its upper-cased text and its 11-character form,
@@ -122,31 +173,6 @@ bool valid_83_forms(std::string_view name, std::string& upper_name, DosEleven& f
     form[8 + i - ext] = upper_name[i] = static_cast<char>(upper(c));
   }
   return i > ext;
-}
-
-std::string with_extension(std::string base, const std::string& extension) {
-  if (!extension.empty()) base += "." + extension;
-  return base;
-}
-
-std::string base36(uint64_t value, size_t width) {
-  std::string out(width, '0');
-  for (size_t i = width; i-- > 0;) {
-    out[i] = kTailDigits[value % kTailBase];
-    value /= kTailBase;
-  }
-  return out;
-}
-
-// Candidate number attempt for a name, or nothing when the hashed candidates
-// are used up.
-std::optional<std::string> alias_candidate(const AliasParts& parts, std::string_view name,
-                                           uint32_t attempt) {
-  size_t tail = kShortestTail + attempt / kAttemptsPerLength;
-  if (tail > kLongestTail) return std::nullopt;
-  std::string base =
-      parts.stem.substr(0, kNamePlaces - 1 - tail) + "~" + base36(name_hash(name, attempt), tail);
-  return with_extension(std::move(base), parts.extension);
 }
 
 // The DOS names handed out so far, by their 11-character forms: a valid 8.3
@@ -263,11 +289,10 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string_view>& h
   std::vector<std::string> result(host_names.size());
   std::vector<DosEleven> forms(host_names.size());
   TakenNames taken(host_names.size());
-  auto take = [&](size_t i, std::string name) {
-    const DosEleven form = eleven(name);
-    if (!taken.take(form)) return false;
-    result[i] = std::move(name);
-    forms[i] = form;
+  auto take = [&](size_t i, const Alias& alias) {
+    if (!taken.take(alias.form)) return false;
+    result[i].assign(alias.text.data(), alias.size);
+    forms[i] = alias.form;
     return true;
   };
   // Valid 8.3 names first, so that no alias ever takes a name a file owns.
@@ -283,14 +308,18 @@ std::vector<std::string> assign_dos_names(const std::vector<std::string_view>& h
   for (size_t i : order) {
     if (!result[i].empty()) continue;
     const std::string_view host = host_names[i];
-    AliasParts parts = alias_parts(host);
+    const AliasParts parts = alias_parts(host);
     for (uint32_t attempt = 0;; ++attempt) {
-      std::optional<std::string> candidate = alias_candidate(parts, host, attempt);
-      if (!candidate || take(i, std::move(*candidate))) break;
+      const std::optional<Alias> candidate = alias_candidate(parts, host, attempt);
+      if (!candidate || take(i, *candidate)) break;
     }
     // Practically never reached: 48 hashed candidates were all taken.
-    while (result[i].empty())
-      take(i, with_extension("~" + base36(counter++, kLongestTail), parts.extension));
+    if (result[i].empty()) {
+      AliasParts bare = parts;  // the extension alone
+      bare.stem_size = 0;
+      while (!take(i, make_alias(bare, counter++, kLongestTail))) {
+      }
+    }
   }
   if (elevens) *elevens = std::move(forms);
   return result;

@@ -232,12 +232,19 @@ class FileSystem {
 class PassScope {
  public:
   explicit PassScope(FileSystem& fs) : fs_(fs) { fs_.begin_pass(); }
-  ~PassScope() { fs_.end_pass(); }
+  ~PassScope() { end(); }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
+  // Ends the pass before the scope does; nothing after the first time.
+  void end() {
+    if (!open_) return;
+    open_ = false;
+    fs_.end_pass();
+  }
 
  private:
   FileSystem& fs_;
+  bool open_ = true;
 };
 
 // The process environment and identity.

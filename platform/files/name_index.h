@@ -6,12 +6,14 @@
 // in one flat table (open addressing, linear probing): a lookup touches a
 // slot or two and the name it finds. The index holds positions only; every
 // call is given the list (a NameTable or a vector of strings), which may
-// grow between calls but must keep the texts of the positions added.
+// grow between calls but must keep the texts of the positions added. Both
+// take their memory from a memory resource, by default the heap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ namespace sonapick {
 
 class NameTable {
  public:
+  NameTable() = default;
+  explicit NameTable(std::pmr::memory_resource* memory) : text_(memory), starts_(memory) {}
   // Room for this many more names, of this many bytes in all.
   void reserve_more(size_t names, size_t bytes) {
     starts_.reserve(starts_.size() + names + 1);
@@ -41,12 +45,14 @@ class NameTable {
   const char* c_str(size_t i) const { return text_.data() + starts_[i]; }
 
  private:
-  std::string text_;
-  std::vector<uint32_t> starts_;  // name i is text_[starts_[i], starts_[i + 1] - 1)
+  std::pmr::string text_;
+  std::pmr::vector<uint32_t> starts_;  // name i is text_[starts_[i], starts_[i + 1] - 1)
 };
 
 class NameIndex {
  public:
+  NameIndex() = default;
+  explicit NameIndex(std::pmr::memory_resource* memory) : slots_(memory) {}
   // An index of every position of names; where texts repeat, the first
   // position keeps the text.
   template <typename Names>
@@ -88,7 +94,7 @@ class NameIndex {
     if (!slots_.empty() && 2 * count <= slots_.size()) return;
     size_t capacity = 16;
     while (capacity < 2 * count) capacity <<= 1;
-    std::vector<uint32_t> old = std::move(slots_);
+    std::pmr::vector<uint32_t> old = std::move(slots_);
     slots_.assign(capacity, 0);
     const size_t mask = capacity - 1;
     for (uint32_t slot : old) {
@@ -130,7 +136,7 @@ class NameIndex {
     return static_cast<size_t>(h ^ (h >> 31));
   }
 
-  std::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot
+  std::pmr::vector<uint32_t> slots_;  // position + 1, or 0 for an empty slot
   size_t used_ = 0;
 };
 
