@@ -144,10 +144,8 @@ grep -q "^Path=$music/tune.mid$" "$W/.local/share/Trash/info/tune.mid.trashinfo"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 132 -y 43
 e2e_wait_for "Size    Ins   Pat   Chn" || e2e_fail "no wide layout after the resize"
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
-sleep 0.5
-e2e_expect_screen
-e2e_expect_no_text "Size    Ins"
-grep -q "Files:    7" <<<"$E2E_SCREEN" || e2e_fail "the narrow list did not come back"
+e2e_wait_gone "Size    Ins" || e2e_fail "the wide layout stayed at 80x25"
+e2e_wait_for "Files:    7" || e2e_fail "the narrow list did not come back"
 
 # Ctrl-Z gives the terminal back; fg draws the list again.
 e2e_keys C-z

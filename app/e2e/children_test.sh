@@ -32,6 +32,7 @@ stat_field() {
   read -r -a fields <"/proc/$1/stat" || return 1
   echo "${fields[$(($2 - 1))]}"
 }
+stopped() { [ "$(stat_field "$1" 3 2>/dev/null)" = T ]; }
 
 # A player that writes its pid and its program's (its shell's parent) and
 # waits, until told to end (it notes that) or until $W/gate exists.
@@ -68,15 +69,20 @@ rm -f "$W/slow-pid" "$W/program-pid" "$W/slow-told"
 e2e_type "clear; '$prog' -c'$W/test.cfg'; echo STOP=\$?"
 list_up "for the Ctrl-Z run"
 e2e_keys Enter
-e2e_wait_for_file "$W/slow-pid"
+# The player's last note: both pids are there.
+e2e_wait_for_file "$W/program-pid"
 player=$(cat "$W/slow-pid")
+program=$(cat "$W/program-pid")
 e2e_keys C-z
 e2e_wait_for "Stopped" || e2e_fail "Ctrl-Z did not stop the program"
-[ "$(stat_field "$player" 3)" = T ] || e2e_fail "the player is not stopped"
-[ "$(stat_field "$(cat "$W/program-pid")" 3)" = T ] || e2e_fail "the program is not stopped"
+# The shell tells of the stop once the program has stopped, and the program
+# stops once the play file's shell has; the player, a process of the same
+# group, stops when it next runs, which may come a moment later.
+stopped "$program" || e2e_fail "the program is not stopped"
+e2e_until stopped "$player" || e2e_fail "the player is not stopped"
 touch "$W/gate"
 sleep 0.3
-kill -0 "$player" 2>/dev/null || e2e_fail "the player ended while stopped"
+stopped "$player" || e2e_fail "the player went on while stopped"
 e2e_type "fg; echo FG=\$?"
 list_up "after fg"
 ! kill -0 "$player" 2>/dev/null || e2e_fail "the player did not go on after fg"
@@ -91,12 +97,16 @@ rm -f "$W/gate"
 # program.
 if [ -x /bin/bash ]; then
   config "$W/slow"
+  # Read by that bash (HOME is the work folder), after the system's own.
+  printf "PS1='F10-shell-ready '\n" >"$W/.bashrc"
   for signal in HUP TERM; do
     rm -f "$W/bash-pids"
     e2e_type "clear; env -u COMSPEC SHELL=/bin/bash '$prog' -c'$W/test.cfg'; echo ENDED=\$?"
     list_up "for F10 and SIG$signal"
     e2e_keys F10
-    sleep 0.5
+    # Its prompt tells that it reads the terminal: what is typed before that
+    # could still reach the program.
+    e2e_wait_for "F10-shell-ready" || e2e_fail "no prompt of F10's bash"
     e2e_type "echo \$\$ \$PPID >'$W/bash-pids'"
     e2e_wait_for_file "$W/bash-pids"
     read -r bash program <"$W/bash-pids"
@@ -129,9 +139,8 @@ for player in "$W/missing/openmpt1234" openmpt1234 "$W/a-directory"; do
   sleep 0.3
   e2e_wait_for "$told" 1 || e2e_fail "the message for $player did not wait for a key"
   e2e_keys x
-  sleep 0.3
+  e2e_wait_gone "(exit code 12" || e2e_fail "the message for $player stayed after a key"
   E2E_SCREEN=$(e2e_screen)
-  e2e_expect_no_text "(exit code 12"
   grep -qF "Search Spec:" <<<"$E2E_SCREEN" || e2e_fail "the list did not come back after $player"
   e2e_escape
   e2e_wait_for "PLAYED=0" || e2e_fail "no end after Esc for $player"

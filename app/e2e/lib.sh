@@ -7,6 +7,8 @@
 #   e2e_start 100 30            # skips (exit 77) without tmux
 #   e2e_run "$1 -x"             # types the command, then echo EXIT=$?
 #   e2e_wait_for "Melodrift"    # waits until the text is on the screen
+#   e2e_wait_gone "Melodrift"   # waits until it is not
+#   e2e_until COMMAND ARG...    # waits until the command succeeds
 #   e2e_wait_for_file PATH      # waits until the file is there, not empty
 #   code=$(e2e_exit_code)       # waits for EXIT=n and prints n
 #   e2e_keys Down F10 / e2e_escape   # keys (tmux send-keys names), Esc alone
@@ -115,15 +117,32 @@ e2e_wait_for() {
   done
 }
 
-# e2e_wait_for_file FILE: waits up to ten seconds until FILE is there and
-# not empty; fails the run otherwise.
-e2e_wait_for_file() {
-  local n=0
-  until [ -s "$1" ]; do
+# e2e_wait_gone TEXT [SECONDS]: waits until TEXT is not on the screen.
+e2e_wait_gone() {
+  local text="$1" limit="${2:-$E2E_TIMEOUT}" waited=0
+  while e2e_screen | grep -qF -- "$text"; do
     sleep 0.1
-    n=$((n + 1))
-    [ $n -lt 100 ] || e2e_fail "no $1"
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((limit * 10)) ]; then return 1; fi
   done
+}
+
+# e2e_until COMMAND [ARG...]: runs the command until it succeeds, for
+# $E2E_TIMEOUT seconds at most (then gives 1): for a state that another
+# process reaches in its own time.
+e2e_until() {
+  local waited=0
+  until "$@"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((E2E_TIMEOUT * 10)) ]; then return 1; fi
+  done
+}
+
+# e2e_wait_for_file FILE: waits until FILE is there and not empty; fails
+# the run otherwise.
+e2e_wait_for_file() {
+  e2e_until test -s "$1" || e2e_fail "no $1"
 }
 
 # e2e_leave_list: when the list screen is up, leaves it with Esc (for the

@@ -78,7 +78,9 @@ rm "$W/played" "$music/twin.mod"
 e2e_keys Enter
 e2e_wait_for "twin.mod is not on disk any more: not played." ||
   e2e_fail "no word of the file that is gone"
+# The next key only once Esc has been taken as a key of its own.
 e2e_escape
+e2e_wait_gone "not on disk any more" || e2e_fail "the message stayed after Esc"
 expect_name "twin.mod"
 e2e_keys Delete
 e2e_wait_for "twin.mod is not on disk any more: its entry is taken off the list." ||

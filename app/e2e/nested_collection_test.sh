@@ -25,16 +25,20 @@ template="$E2E_WORK/module.mod"
 head -c 2048 /dev/zero >"$template"
 printf 'M.K.' | dd of="$template" bs=1 seek=1080 conv=notrunc status=none
 printf 'a title' | dd of="$template" bs=1 conv=notrunc status=none
+# One tee an album writes its copies: a process a file would cost more
+# than the rest of the test on a small machine.
 files=0
 for a in $(seq -w 1 20); do
   for b in 1 2; do
     dir="$root/Artist $a/Album $b"
     mkdir -p "$dir"
+    names=()
     for n in $(seq -w 1 130); do
       if ((10#$n % 2)); then name="Track $n of album $b by artist $a.mod"; else name="T$a$b$n.MOD"; fi
-      cp "$template" "$dir/$name"
+      names+=("$dir/$name")
       files=$((files + 1))
     done
+    tee "${names[@]}" <"$template" >/dev/null
   done
 done
 
@@ -47,21 +51,20 @@ pages=$(((files + 30) / 31))
 grep -qE "Page +1 of +$pages" <<<"$screen" || e2e_fail "not $pages pages: $screen"
 # The last page holds the last files.
 e2e_keys C-End
-e2e_wait_for "Page +$pages of +$pages" || e2e_wait_for "Page $pages of $pages" ||
-  e2e_fail "the last page is not reached"
+e2e_wait_for "$(printf 'Page %3d of %3d' "$pages" "$pages")" || e2e_fail "the last page is not reached"
 # The current entry's name on disk, and the names in place of the titles
 # with Alt-N, and back.
 e2e_keys Home
-sleep 0.3
-grep -qE "(Track [0-9]+ of album|T[0-9]+\.MOD)" <<<"$(e2e_screen)" ||
-  e2e_fail "no name on disk on the screen: $(e2e_screen)"
-titles=$(e2e_screen | grep -c "a title")
+name_on_disk() { e2e_screen | grep -qE "(Track [0-9]+ of album|T[0-9]+\.MOD)"; }
+e2e_until name_on_disk || e2e_fail "no name on disk on the screen: $(e2e_screen)"
+titles() { e2e_screen | grep -c "a title"; }
+all=$(titles)
+fewer_titles() { [ "$(titles)" -lt "$all" ]; }
+all_titles() { [ "$(titles)" = "$all" ]; }
 e2e_keys M-n
-sleep 0.3
-[ "$(e2e_screen | grep -c "a title")" -lt "$titles" ] || e2e_fail "Alt-N did not show the names"
+e2e_until fewer_titles || e2e_fail "Alt-N did not show the names"
 e2e_keys M-n
-sleep 0.3
-[ "$(e2e_screen | grep -c "a title")" = "$titles" ] || e2e_fail "Alt-N did not show the titles again"
+e2e_until all_titles || e2e_fail "Alt-N did not show the titles again"
 e2e_escape
 e2e_end 0
 e2e_expect_line "Scanning $root/**/*.MOD...Found: $files"

@@ -9,9 +9,10 @@ prog=$(realpath "${1:?usage: size_back_test.sh PROGRAM}")
 e2e_start 80 25
 W="$E2E_WORK"
 e2e_mod_files "$W/mods" ONE.MOD TWO.MOD THREE.MOD
-# A shell that holds the terminal until the gate file exists.
-printf '#!/bin/sh\nwhile [ ! -e "%s/gate" ]; do sleep 0.05; done\necho shell-ran >"%s/shell-log"\n' \
-  "$W" "$W" >"$W/gateshell"
+# A shell that notes its start and holds the terminal until the gate file
+# exists.
+printf '#!/bin/sh\n: >"%s/shell-started"\nwhile [ ! -e "%s/gate" ]; do sleep 0.05; done\necho shell-ran >"%s/shell-log"\n' \
+  "$W" "$W" "$W" >"$W/gateshell"
 chmod +x "$W/gateshell"
 printf 'Player /bin/true\nMask *.MOD\nDir %s/mods/\nDataFile %s/CAT.DAT\n' "$W" "$W" >"$W/cat.cfg"
 
@@ -40,8 +41,11 @@ wide_layout "after a stop and a resize to 132x43"
 
 # Smaller than the list was drawn for: its status line must be on the screen.
 stop_resize_fg 72 12
-e2e_wait_for "Search Spec:" || e2e_fail "the list is not drawn for 72x12"
-e2e_expect_no_text "Size    Ins"
+narrow_list() {
+  E2E_SCREEN=$(e2e_screen)
+  grep -qF "Search Spec:" <<<"$E2E_SCREEN" && ! grep -qF "Size    Ins" <<<"$E2E_SCREEN"
+}
+e2e_until narrow_list || e2e_fail "the list is not drawn for 72x12"
 
 stop_resize_fg 60 8
 e2e_wait_for "Screen too small:" || e2e_fail "no notice at 60x8"
@@ -50,7 +54,7 @@ e2e_wait_for "Search Spec:" || e2e_fail "no list after the window grew again"
 
 # A resize while the shell has the terminal.
 e2e_keys F10
-sleep 0.3
+e2e_until test -e "$W/shell-started" || e2e_fail "the shell did not start"
 resize 132 43
 sleep 0.3
 touch "$W/gate"
