@@ -17,7 +17,8 @@
 #
 # The tmux server is stopped when the script ends.
 
-E2E_SOCKET="sonapick-e2e-$$"
+E2E_SOCKET=""
+E2E_SESSIONS=0
 E2E_SESSION="e2e"
 E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
 E2E_WORK=""
@@ -27,7 +28,7 @@ e2e_tmux() {
 }
 
 e2e_cleanup() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
+  if [ -n "$E2E_SOCKET" ]; then e2e_tmux kill-server >/dev/null 2>&1 || true; fi
   if [ -n "$E2E_WORK" ]; then rm -rf "$E2E_WORK"; fi
 }
 trap e2e_cleanup EXIT
@@ -49,7 +50,9 @@ e2e_utf8_locale() {
 }
 
 # e2e_start COLS ROWS: a fresh session running a plain shell in a scratch
-# directory ($E2E_WORK).
+# directory ($E2E_WORK), with a TMPDIR of its own ($E2E_WORK/tmp): the
+# program's private directory there (sonapick-UID) is this run's alone,
+# while other runs play at the same time.
 e2e_start() {
   local cols="${1:-100}" rows="${2:-30}" locale
   if ! command -v tmux >/dev/null 2>&1; then
@@ -61,8 +64,14 @@ e2e_start() {
     exit 77
   fi
   E2E_WORK=$(mktemp -d)
+  # A server of its own for each session: one that was just told to end
+  # may still hold the last one's socket.
+  E2E_SESSIONS=$((E2E_SESSIONS + 1))
+  E2E_SOCKET="sonapick-e2e-$$-$E2E_SESSIONS"
+  mkdir "$E2E_WORK/tmp"
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_WORK" \
-    env -i HOME="$E2E_WORK" PATH="$PATH" TERM="${E2E_TERM:-xterm-256color}" LANG="$locale" LC_ALL="$locale" \
+    env -i HOME="$E2E_WORK" PATH="$PATH" TMPDIR="$E2E_WORK/tmp" \
+    TERM="${E2E_TERM:-xterm-256color}" LANG="$locale" LC_ALL="$locale" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     SONAPICK_SHARED_DIR="${SONAPICK_SHARED_DIR:-}" PS1='$ ' HISTFILE=/dev/null \
     bash --norc --noprofile
@@ -146,9 +155,15 @@ e2e_wait_for_file() {
 }
 
 # e2e_leave_list: when the list screen is up, leaves it with Esc (for the
-# runs that check the start-up and only end after the list).
+# runs that check the start-up and only end after the list), and waits a
+# while for it to go: a second Esc while the program is still on its way
+# out would reach the shell, and with the next command typed make a
+# readline key of its first letter.
 e2e_leave_list() {
-  if e2e_screen | grep -qF "Search Spec:"; then e2e_escape; fi
+  if e2e_screen | grep -qF "Search Spec:"; then
+    e2e_escape
+    e2e_wait_gone "Search Spec:" 5 || true
+  fi
 }
 
 # e2e_exit_code [N]: waits for the Nth EXIT=n mark since the session began

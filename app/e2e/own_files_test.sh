@@ -68,12 +68,12 @@ e2e_wait_for "Search Spec:" || e2e_fail "the list screen did not come"
 # Enter plays the first entry (B.MOD) through the play file in the private
 # directory; nothing is written in the start directory.
 e2e_keys Enter
-for _ in $(seq 100); do [ -s "$W/played" ] && break; sleep 0.1; done
+e2e_wait_for_file "$W/played"
 grep -qx "$W/bound/b.mod" "$W/played" || e2e_fail "not played: $(cat "$W/played" 2>&1)"
 e2e_wait_for "Search Spec:" || e2e_fail "the list did not come back after the play"
 [ ! -e "$start/SNPKPLAY.BAT" ] || e2e_fail "the play file went to the start directory"
-private=$(ls -d /tmp/sonapick-"$uid" 2>/dev/null | head -n 1)
-grep -qF "'$W/bound/b.mod'" "$private/SNPKPLAY.BAT" 2>/dev/null ||
+# No XDG_RUNTIME_DIR: the private directory is sonapick-UID in TMPDIR.
+grep -qF "'$W/bound/b.mod'" "$W/tmp/sonapick-$uid/SNPKPLAY.BAT" 2>/dev/null ||
   e2e_fail "no play file in the private directory"
 
 if [ "$mounts" = yes ]; then
