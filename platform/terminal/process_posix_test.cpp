@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,9 +301,21 @@ void end_signal_while_child_runs(int signal, const std::string& script) {
 
 TEST(PosixProcessRunnerDeathTest, EndingSignalsGoToTheChildsGroupFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Fixed names: a threadsafe death test runs the test anew in its child.
-  const std::string mark = ::testing::TempDir() + "sonapick-told";
-  const std::string player = ::testing::TempDir() + "sonapick-player";
+  // A threadsafe death test runs the test anew in its child, which gets
+  // this process's environment: it finds the scratch folder made here
+  // named there (a fixed name would be shared with other runs of the test).
+  std::optional<ScratchDir> own;
+  std::string dir;
+  if (const char* made = getenv("SONAPICK_DEATH_TEST_DIR")) {
+    dir = made;
+  } else {
+    own.emplace();
+    ASSERT_FALSE(own->path().empty());
+    dir = own->path();
+    setenv("SONAPICK_DEATH_TEST_DIR", dir.c_str(), 1);
+  }
+  const std::string mark = dir + "/told";
+  const std::string player = dir + "/player";
   setenv("MARK", mark.c_str(), 1);
   // A player of the child's shell: it tells the program to end, then waits
   // to be told in turn.
@@ -336,9 +349,8 @@ TEST(PosixProcessRunnerDeathTest, EndingSignalsGoToTheChildsGroupFirst) {
         << c.script;
     EXPECT_EQ(read_text(mark), std::string(c.told) + "\n") << c.script;
   }
-  std::filesystem::remove(mark);
-  std::filesystem::remove(player);
   unsetenv("MARK");
+  unsetenv("SONAPICK_DEATH_TEST_DIR");
 }
 
 class RecordingTerminal : public TerminalOwner {
