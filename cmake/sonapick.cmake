@@ -2,6 +2,10 @@
 
 set(SONAPICK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH
     "Folder with the shared corpus of real files (tests skip without it)")
+if(SONAPICK_TESTS AND NOT IS_DIRECTORY "${SONAPICK_SHARED_DIR}/corpus")
+  message(NOTICE "No corpus of real files in ${SONAPICK_SHARED_DIR}: the tests of real files "
+                 "will be skipped (-DSONAPICK_SHARED_DIR=DIR names another folder)")
+endif()
 
 add_library(sonapick_options INTERFACE)
 target_compile_options(sonapick_options INTERFACE -Wall -Wextra)

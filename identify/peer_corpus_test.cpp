@@ -119,7 +119,8 @@ int Capped(const std::string& number) {
 }
 
 TEST(PeerCorpus, LaterFormatsGiveThePeersFields) {
-  if (!std::filesystem::is_directory(kModern)) GTEST_SKIP() << "no modern corpus at " << kModern;
+  if (!std::filesystem::is_directory(kModern))
+    GTEST_SKIP() << "no modern corpus at " << kModern << testing::kNoSharedFolder;
   const std::string peer = FindOnPath("openmpt123");
   if (peer.empty()) GTEST_SKIP() << "openmpt123 is not installed (apt-get install openmpt123)";
 

@@ -37,7 +37,8 @@ class RealCorpus : public ::testing::Test {
   // The corpus is loaded into a memory file system under short names
   // (R000.BIN, ...), remembering each file's host name for messages.
   void SetUp() override {
-    if (!std::filesystem::is_directory(kCorpus)) GTEST_SKIP() << "no real corpus at " << kCorpus;
+    if (!std::filesystem::is_directory(kCorpus))
+      GTEST_SKIP() << "no real corpus at " << kCorpus << testing::kNoSharedFolder;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
       if (entry.is_regular_file()) files.push_back(entry.path());

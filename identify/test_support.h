@@ -19,6 +19,11 @@ namespace sonapick::testing {
 
 using Image = ByteImage;
 
+// Told with the skip of a test of real files when their folder is missing.
+inline constexpr char kNoSharedFolder[] =
+    ": the tests of real files need the shared folder beside the checkout, or another named by "
+    "cmake -DSONAPICK_SHARED_DIR=DIR";
+
 // Runs detection and the reader over the bytes as one open file, starting
 // from the given record (a freshly scanned one by default).
 inline FileRecord Identify(const std::vector<uint8_t>& bytes, FileRecord record = {}) {
