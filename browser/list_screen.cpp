@@ -45,12 +45,13 @@ uint8_t CellAttr(int offset, bool tagged, bool bar) {
   return tagged ? 0x3E : 0x0B;                    // description and the wide columns
 }
 
+constexpr size_t kTitleOffset = 24;
 constexpr size_t kTitleWidth = 41;
 
 // text at row[offset], cut to width cells and padded with spaces to them.
 void PutText(std::string& row, size_t offset, std::string_view text, size_t width) {
   text = text.substr(0, width);
-  std::memcpy(row.data() + offset, text.data(), text.size());
+  std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(offset));
   std::fill(row.begin() + static_cast<std::ptrdiff_t>(offset + text.size()),
             row.begin() + static_cast<std::ptrdiff_t>(offset + width), ' ');
 }
@@ -80,7 +81,7 @@ std::string RowText(const FileRecord* record, uint32_t tag, std::string_view tit
   const size_t dot = file.rfind('.');
   PutText(text, 9, file.substr(0, dot), 8);
   if (dot != std::string_view::npos) PutText(text, 18, file.substr(dot + 1), 3);
-  PutText(text, 24, title, kTitleWidth);
+  PutText(text, kTitleOffset, title, kTitleWidth);
 
   if (wide) {
     const bool kilobytes = record->SizeKB <= 9999;
@@ -119,22 +120,28 @@ constexpr char kHelp[] =
 
 }  // namespace
 
-std::string FitGlyphs(std::string glyphs, size_t width) {
+std::vector<HostGlyph> FitGlyphs(std::vector<HostGlyph> glyphs, size_t width) {
   if (glyphs.size() <= width) return glyphs;
-  constexpr std::string_view kGap = "...";
-  if (width <= kGap.size() * 2) return glyphs.substr(0, width);
-  const size_t tail = (width - kGap.size()) / 3;
-  const size_t head = width - kGap.size() - tail;
-  return glyphs.substr(0, head).append(kGap).append(glyphs, glyphs.size() - tail, tail);
+  constexpr size_t kGap = 3;  // "..."
+  const auto head_end = [&](size_t head) {
+    return glyphs.begin() + static_cast<std::ptrdiff_t>(head);
+  };
+  if (width <= kGap * 2) return {glyphs.begin(), head_end(width)};
+  const size_t tail = (width - kGap) / 3;
+  const size_t head = width - kGap - tail;
+  std::vector<HostGlyph> fitted(glyphs.begin(), head_end(head));
+  fitted.insert(fitted.end(), kGap, HostGlyph{'.', 0});
+  fitted.insert(fitted.end(), glyphs.end() - static_cast<std::ptrdiff_t>(tail), glyphs.end());
+  return fitted;
 }
 
-std::string NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width) {
-  return FitGlyphs(utf8_to_cp437(catalogue.name_on_disk(record)), width);
+std::vector<HostGlyph> NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width) {
+  return FitGlyphs(host_glyphs(catalogue.name_on_disk(record)), width);
 }
 
-std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
-  if (dir_index >= dirs.size()) return "";
-  return utf8_to_cp437(stored_dir_path(dirs[dir_index]));
+std::vector<HostGlyph> DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
+  if (dir_index >= dirs.size()) return {};
+  return host_glyphs(stored_dir_path(dirs[dir_index]));
 }
 
 uint32_t ListScreen::record_at(int position) const {
@@ -142,12 +149,20 @@ uint32_t ListScreen::record_at(int position) const {
   return catalogue_.OrderIndex[static_cast<size_t>(position)];
 }
 
-void ListScreen::put(int x, int y, uint8_t attr, std::string_view glyphs) {
+template <typename Glyphs, typename ToCell>
+void ListScreen::put_cells(int x, int y, const Glyphs& glyphs, ToCell to_cell) {
   if (glyphs.empty()) return;
-  cells_.resize(glyphs.size());
-  for (size_t i = 0; i < glyphs.size(); ++i)
-    cells_[i] = Cell{static_cast<uint8_t>(glyphs[i]), attr};
+  cells_.clear();
+  for (const auto& glyph : glyphs) cells_.push_back(to_cell(glyph));
   screen_.puttext(x, y, x + static_cast<int>(glyphs.size()) - 1, y, cells_.data());
+}
+
+void ListScreen::put(int x, int y, uint8_t attr, std::string_view glyphs) {
+  put_cells(x, y, glyphs, [attr](char c) { return Cell{static_cast<uint8_t>(c), attr}; });
+}
+
+void ListScreen::put(int x, int y, uint8_t attr, const std::vector<HostGlyph>& glyphs) {
+  put_cells(x, y, glyphs, [attr](HostGlyph g) { return Cell{g.ch, attr, g.unicode}; });
 }
 
 void ListScreen::clear(uint8_t attr) {
@@ -251,12 +266,9 @@ void ListScreen::DrawRows() {
     const FileRecord* entry = record == NoEntry ? nullptr : catalogue_.Record(record);
     const uint32_t tag = entry ? TagNumber(catalogue_, record) : 0;
     const bool bar = k == view_.CursorRow;
-    std::string title;
-    if (entry != nullptr) {
-      title = view_.name_view ? NameOnDiskText(catalogue_, record, kTitleWidth)
-                              : std::string(entry->Description,
-                                            strnlen(entry->Description, sizeof entry->Description));
-    }
+    std::string_view title;
+    if (entry != nullptr && !view_.name_view)
+      title = {entry->Description, strnlen(entry->Description, sizeof entry->Description)};
     const std::string text = RowText(entry, tag, title, g.Width, wide);
     for (int i = 0; i < g.Width; ++i) {
       const bool line = i == g.Width - 1 || IsSeparator(i, wide);
@@ -264,6 +276,16 @@ void ListScreen::DrawRows() {
           line ? Cell{0xBA, list_attr::kBox}
                : Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]),
                       CellAttr(i, tag != 0, bar)};
+    }
+    if (entry != nullptr && view_.name_view) {
+      // As long as the longest title, so that a space stays before the line.
+      const std::vector<HostGlyph> name =
+          NameOnDiskText(catalogue_, record, sizeof entry->Description - 1);
+      for (size_t i = 0; i < name.size(); ++i) {
+        Cell& cell = cells_[kTitleOffset + i];
+        cell.ch = name[i].ch;
+        cell.unicode = name[i].unicode;
+      }
     }
     const int y = g.Top + 1 + k;
     screen_.puttext(g.Left, y, g.Right, y, cells_.data());
@@ -298,7 +320,8 @@ void ListScreen::DrawMessage() {
   DrawList();
   const int y = view_.rows - 1;
   put(1, y, 0x07, std::string(static_cast<size_t>(view_.cols), ' '));
-  const std::string shown = utf8_to_cp437(view_.message).substr(0, static_cast<size_t>(view_.cols));
+  std::vector<HostGlyph> shown = host_glyphs(view_.message);
+  if (shown.size() > static_cast<size_t>(view_.cols)) shown.resize(static_cast<size_t>(view_.cols));
   put(1, y, 0x07, shown);
   screen_.gotoxy(std::min(static_cast<int>(shown.size()) + 1, view_.cols), y);
 }

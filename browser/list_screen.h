@@ -11,6 +11,7 @@
 
 #include "browser/browser_view.h"
 #include "catalogue/catalogue.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 
 namespace sonapick {
@@ -51,6 +52,9 @@ class ListScreen {
   uint32_t record_at(int position) const;
   // Glyphs at (x, y) in attr, clipped to the screen; no code is interpreted.
   void put(int x, int y, uint8_t attr, std::string_view glyphs);
+  void put(int x, int y, uint8_t attr, const std::vector<HostGlyph>& glyphs);
+  template <typename Glyphs, typename ToCell>
+  void put_cells(int x, int y, const Glyphs& glyphs, ToCell to_cell);
   // Every row blank in attr.
   void clear(uint8_t attr);
   void DrawTitle();
@@ -70,12 +74,12 @@ class ListScreen {
 // Glyphs cut to width cells where they are longer: the beginning and the end
 // with "..." between them, so that a name keeps its extension and the
 // characters that tell it from its neighbours.
-std::string FitGlyphs(std::string glyphs, size_t width);
-// A record's name on disk in code page 437, fitted to width cells.
-std::string NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width);
+std::vector<HostGlyph> FitGlyphs(std::vector<HostGlyph> glyphs, size_t width);
+// A record's name on disk as the screen shows it, fitted to width cells.
+std::vector<HostGlyph> NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width);
 
 // The directory text of a record as the list shows it (the root, stored
-// empty, is "/"), in code page 437.
-std::string DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index);
+// empty, is "/").
+std::vector<HostGlyph> DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index);
 
 }  // namespace sonapick

@@ -146,7 +146,8 @@ TEST(ListScreen, FitGlyphsKeepsBothEndsOfALongName) {
       {"abcdefghij", 6, "abcdef"},  // no room for a gap and both ends
       {"abcdefghij", 0, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(FitGlyphs(c.glyphs, c.width), c.shown) << c.glyphs;
+  for (const Case& c : cases)
+    EXPECT_EQ(FitGlyphs(host_glyphs(c.glyphs), c.width), host_glyphs(c.shown)) << c.glyphs;
 }
 
 TEST(ListScreen, AMessageIsHostTextInGlyphs) {
@@ -191,6 +192,11 @@ std::vector<Entry> LongNames() {
        .description = "f\x81r alle",
        .format = FormatId::S3m},
       {.name = "NIGHT~9Z.MOD", .host_name = "\xE5\xA4\x9C - night.mod", .description = "night"},
+      {.name = "LDZZI~4Q.MOD",
+       .host_name = "\xC5\x81\xC3\xB3"
+                    "d\xC5\xBA \xE2\x80\x93 Zima\xCC\x81 \xE2\x80\x98"
+                    "99\xE2\x80\x99.mod",
+       .description = "lodz"},
       {.name = "AVERY~01.MOD",
        .host_name = "A very long name that goes on past the title column and the status row "
                     "- final mix (2024 remaster).mod",
@@ -232,7 +238,7 @@ TEST(ListScreen, GoldenScreens) {
        .rows = 25,
        .entries = LongNames(),
        .tagged_positions = {2},
-       .cursor_position = 0,
+       .cursor_position = 1,
        .search = "",
        .shown_cursor = {.x = 17, .y = 22}},
       {.file = "long_names_name_view_132x25.txt",
@@ -240,7 +246,7 @@ TEST(ListScreen, GoldenScreens) {
        .rows = 25,
        .entries = LongNames(),
        .tagged_positions = {0, 3},
-       .cursor_position = 7,
+       .cursor_position = 8,
        .search = "",
        .name_view = true,
        .shown_cursor = {.x = 30, .y = 22}},

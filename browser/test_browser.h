@@ -65,7 +65,7 @@ inline std::string DumpScreen(const std::vector<Cell>& cells, int cols, int rows
     std::string attrs;
     for (int x = 0; x < cols; ++x) {
       const Cell c = cells[static_cast<size_t>(y * cols + x)];
-      append_utf8(text, c.ch == 0 ? U' ' : cp437_to_unicode(c.ch));
+      append_utf8(text, c.unicode != 0 ? c.unicode : c.ch == 0 ? U' ' : cp437_to_unicode(c.ch));
       attrs.push_back(kHex[c.attr >> 4]);
       attrs.push_back(kHex[c.attr & 15]);
     }

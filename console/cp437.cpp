@@ -222,6 +222,70 @@ std::string utf8_to_cp437(std::string_view text) {
   return out;
 }
 
+namespace {
+
+struct Range {
+  char32_t first, last;
+};
+
+// Blocks whose every character takes one cell of a terminal (from the
+// Unicode East Asian Width and General Category data): Latin-1 Supplement
+// to the spacing modifiers, Greek and Cyrillic less their combining marks,
+// Latin Extended Additional and Greek Extended, punctuation and dashes,
+// super- and subscripts, currency, letterlike symbols and number forms,
+// arrows and mathematical operators, box drawing, blocks and geometric
+// shapes, Latin Extended-C and -D, and the Alphabetic Presentation Forms'
+// ligatures.
+constexpr Range kOneCell[] = {
+    {0x00A1, 0x00AC}, {0x00AE, 0x02FF}, {0x0370, 0x0482}, {0x048A, 0x052F}, {0x1E00, 0x1FFE},
+    {0x2010, 0x2027}, {0x2030, 0x205E}, {0x2070, 0x20C0}, {0x2100, 0x218B}, {0x2190, 0x2319},
+    {0x2500, 0x25FC}, {0x2C60, 0x2C7F}, {0xA720, 0xA7FF}, {0xFB00, 0xFB06},
+};
+
+// Characters that take no cell: combining marks (a decomposed name's
+// accents), zero-width spaces and joiners, direction marks and embeddings,
+// invisible operators, variation selectors, the byte order mark.
+constexpr Range kNoCell[] = {
+    {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF},
+    {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF},
+};
+
+template <size_t N>
+bool in_ranges(const Range (&ranges)[N], char32_t cp) {
+  for (const Range& r : ranges) {
+    if (cp >= r.first && cp <= r.last) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<HostGlyph> host_glyphs(std::string_view text) {
+  std::vector<HostGlyph> out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_utf8(text, i);
+    if (d.length == 0) {
+      out.push_back({'?', 0});
+      ++i;
+      continue;
+    }
+    i += d.length;
+    if (const uint8_t b = unicode_to_cp437(d.cp); b != 0) {
+      out.push_back({b, 0});
+    } else if (in_ranges(kNoCell, d.cp)) {
+      continue;
+    } else if (in_ranges(kOneCell, d.cp)) {
+      out.push_back({'?', static_cast<uint16_t>(d.cp)});
+    } else {
+      out.push_back({'?', 0});
+    }
+  }
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace sonapick {
@@ -73,6 +74,44 @@ TEST(Cp437, HostTextToScreenBytes) {
       {"\x80z", "?z"},               // stray continuation byte
   };
   for (const Case& c : cases) EXPECT_EQ(utf8_to_cp437(c.utf8), c.cp437) << c.utf8;
+}
+
+// The cells of host text, written as ASCII with each cell's own code point
+// in braces (\u{141}) and any other byte as \xNN.
+std::string cells_of(std::string_view utf8) {
+  std::string out;
+  char part[16];
+  for (const HostGlyph& g : host_glyphs(utf8)) {
+    if (g.unicode != 0) {
+      EXPECT_EQ(g.ch, '?');
+      std::snprintf(part, sizeof part, "{%X}", g.unicode);
+    } else if (g.ch >= 0x20 && g.ch < 0x7F) {
+      std::snprintf(part, sizeof part, "%c", g.ch);
+    } else {
+      std::snprintf(part, sizeof part, "\\x%02X", g.ch);
+    }
+    out += part;
+  }
+  return out;
+}
+
+TEST(Cp437, HostTextToScreenCells) {
+  struct Case {
+    const char* utf8;
+    const char* cells;
+  } const cases[] = {
+      {"Space Debris.mod", "Space Debris.mod"},
+      {"Müsik", "M\\x81sik"},                                     // code page 437 has it: its byte
+      {"Łódź – ‘99’", "{141}\\xA2d{17A} {2013} {2018}99{2019}"},  // one cell each
+      {"Ωмега ẞ €", "\\xEA{43C}{435}{433}{430} {1E9E} {20AC}"},
+      {"☺ ▬", "\\x01 \\x16"},             // a cell shows a control byte's glyph
+      {"Cafe\u0301", "Cafe"},             // a decomposed accent takes no cell
+      {"a\u202Eb\u200Dc\uFEFF", "abc"},   // nor direction marks, joiners, BOM
+      {"夜 😀 ✓", "? ? ?"},                // wide, outside the plane, no block
+      {"a\nb\x1B[2J\u0085", "a?b?[2J?"},  // controls, C1 ones too
+      {"\xC3(\xED\xA0\x80", "?(???"},     // malformed bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(cells_of(c.utf8), c.cells) << c.utf8;
 }
 
 }  // namespace

@@ -53,8 +53,18 @@ constexpr char kBaseLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
 
 }  // namespace
 
+void GlyphOutput::append(std::string& out, Cell c) const {
+  // Below A0h a code point is ASCII or a control, never a cell's own.
+  if (unicode && c.unicode >= 0xA0 && (c.unicode < 0xD800 || c.unicode > 0xDFFF)) {
+    append_utf8(out, c.unicode);
+  } else {
+    out += text[c.ch];
+  }
+}
+
 GlyphOutput utf8_glyphs() {
   GlyphOutput glyphs;
+  glyphs.unicode = true;
   for (int b = 0; b < 256; ++b)
     append_utf8(glyphs.text[b], cp437_to_unicode(static_cast<uint8_t>(b)));
   return glyphs;
@@ -261,7 +271,7 @@ void Painter::set_alternate(bool on) {
 void Painter::put(int x, int y, Cell c) {
   set_attribute(c.attr);
   if (glyphs_.any_alternate) set_alternate(glyphs_.alternate[c.ch]);
-  out_ += glyph(c.ch);
+  glyphs_.append(out_, c);
   shown_[y * cols_ + x] = c;
   if (mode_ == Mode::inline_text && !is_blank(c)) bottom_row_ = std::max(bottom_row_, y);
   if (++cursor_x_ >= cols_) cursor_known_ = false;  // wrap pending or done
@@ -275,10 +285,11 @@ void Painter::move_to(int x, int y) {
     bool same = true;
     for (int i = cursor_x_; i < x && same; ++i) {
       const Cell shown = shown_[y * cols_ + i];
-      same = looks_same(Cell{shown.ch, attr_}, shown) && glyphs_.alternate[shown.ch] == alternate_;
+      same = looks_same(Cell{shown.ch, attr_, shown.unicode}, shown) &&
+             glyphs_.alternate[shown.ch] == alternate_;
     }
     if (same) {
-      for (int i = cursor_x_; i < x; ++i) out_ += glyph(shown_[y * cols_ + i].ch);
+      for (int i = cursor_x_; i < x; ++i) glyphs_.append(out_, shown_[y * cols_ + i]);
       cursor_x_ = x;
       return;
     }

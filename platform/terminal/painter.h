@@ -53,6 +53,11 @@ struct GlyphOutput {
   std::array<std::string, 256> text;
   std::array<bool, 256> alternate{};
   bool any_alternate = false;
+  // A cell's own code point (Cell::unicode) goes out as UTF-8; else its ch.
+  bool unicode = false;
+
+  // The bytes that show the cell.
+  void append(std::string& out, Cell c) const;
 };
 
 // Every glyph as UTF-8.
@@ -127,7 +132,6 @@ class Painter {
   void move_to(int x, int y);
   void set_attribute(uint8_t attr);
 
-  const std::string& glyph(uint8_t b) const { return glyphs_.text[b]; }
   void set_alternate(bool on);
 
   const TerminalCaps& caps_;

@@ -239,6 +239,32 @@ TEST(Glyphs, OutsideUtf8GlyphsAreTheLocalesLineDrawingOrAscii) {
   EXPECT_EQ(utf8_glyphs().text[0xDA], "┌");
 }
 
+TEST(Painter, ACellsOwnCodePointGoesOutAsUtf8OrAsItsQuestionMark) {
+  const TerminalCaps caps = fake_caps(256);
+  const struct {
+    GlyphOutput glyphs;
+    const char* sent;
+  } cases[] = {
+      {utf8_glyphs(), "\xC5\x81\xE2\x80\x93??"},
+      {locale_glyphs({}, ""), "????"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    Painter painter(caps, out);
+    painter.set_glyphs(c.glyphs);
+    painter.resize(4, 1);
+    painter.set_mode(Painter::Mode::full_screen);
+    painter.invalidate();
+    Screen s(4, 1);
+    // Ł and –, then an escape and a surrogate, which are never a cell's own.
+    const uint16_t own[] = {0x141, 0x2013, 0x1B, 0xD800};
+    for (int x = 0; x < 4; ++x) s.cells[x] = Cell{'?', 0x07, own[x]};
+    painter.paint(s.cells.data(), s.cols, s.rows);
+    EXPECT_NE(out.find(c.sent), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1B'), std::string::npos);
+  }
+}
+
 TEST(Painter, LineDrawingGoesThroughTheAlternateCharacterSet) {
   TerminalCaps caps = fake_caps(0);
   caps.enable_alternate = "<enacs>";

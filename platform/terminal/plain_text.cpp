@@ -44,7 +44,7 @@ void PlainText::write_rows(const Cell* cells, int cols, int rows, int cursor_y, 
   for (int row = next_row_; row <= last && row < rows; ++row) {
     int end = cols;
     while (end > 0 && is_space(cells[row * cols + end - 1])) --end;
-    for (int x = 0; x < end; ++x) out_ += glyphs_.text[cells[row * cols + x].ch];
+    for (int x = 0; x < end; ++x) glyphs_.append(out_, cells[row * cols + x]);
     // A row written up to its last column goes on in the next one (raw
     // output wraps there): plain text keeps such a line whole.
     if (end < cols || (final_show && row == last)) out_ += '\n';

@@ -10,12 +10,17 @@ namespace sonapick {
 
 // One screen cell: the code page 437 character, then the PC attribute byte
 // (low nibble foreground, bits 4-6 background, bit 7 blink/bright background).
+// Host text may hold a character that code page 437 has no glyph for but a
+// terminal shows in one cell (host_glyphs in console/cp437.h): unicode is
+// then its code point, and ch the '?' shown where the output cannot carry
+// it. For every other cell unicode is 0.
 struct Cell {
   uint8_t ch = 0x20;
   uint8_t attr = 0x07;
+  uint16_t unicode = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
-static_assert(sizeof(Cell) == 2);
+static_assert(sizeof(Cell) == 4);
 
 // A PC colour 0-7 (blue 1, red 4) as an ANSI colour (red 1, blue 4), and the
 // other way round: the two orders differ by the swap of bits 0 and 2.
