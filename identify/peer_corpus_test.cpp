@@ -118,14 +118,20 @@ int Capped(const std::string& number) {
   return std::min(std::atoi(number.c_str()), 255);
 }
 
+// SONAPICK_PEER_FOLDER=DIR runs the comparison over the later-format files
+// of another folder (a collection of one's own, say) instead; the table of
+// refused files belongs to the shared corpus, so there the files the peer
+// does not read are only listed.
 TEST(PeerCorpus, LaterFormatsGiveThePeersFields) {
-  if (!std::filesystem::is_directory(kModern))
-    GTEST_SKIP() << "no modern corpus at " << kModern << testing::kNoSharedFolder;
+  const char* other = std::getenv("SONAPICK_PEER_FOLDER");
+  const std::string folder = other != nullptr ? other : kModern;
+  if (!std::filesystem::is_directory(folder))
+    GTEST_SKIP() << "no modern corpus at " << folder << testing::kNoSharedFolder;
   const std::string peer = FindOnPath("openmpt123");
   if (peer.empty()) GTEST_SKIP() << "openmpt123 is not installed (apt-get install openmpt123)";
 
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(kModern))
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_GT(files.size(), 0u);
@@ -135,7 +141,8 @@ TEST(PeerCorpus, LaterFormatsGiveThePeersFields) {
   };
   std::map<std::string, Tally> tally;
   std::map<std::string, const Refused*> refused;
-  for (const Refused& r : kRefused) refused[r.file] = &r;
+  if (other == nullptr)
+    for (const Refused& r : kRefused) refused[r.file] = &r;
 
   for (const auto& path : files) {
     const std::string name = path.filename().string();
@@ -147,7 +154,9 @@ TEST(PeerCorpus, LaterFormatsGiveThePeersFields) {
     const auto type = info.find("Type");
     const auto known = refused.find(name);
     if (type == info.end()) {
-      if (known == refused.end()) {
+      if (other != nullptr) {
+        std::printf("%s: not read by the peer\n", name.c_str());
+      } else if (known == refused.end()) {
         ADD_FAILURE() << name << ": the peer does not read it; say why in the table";
       } else {
         EXPECT_EQ(r.Format, FormatByte(known->second->format)) << name;
@@ -158,6 +167,7 @@ TEST(PeerCorpus, LaterFormatsGiveThePeersFields) {
     EXPECT_EQ(known, refused.end()) << name << ": the peer reads it now; drop it from the table";
     const std::string peer_type = type->second.substr(0, type->second.find(' '));
     const auto format = kPeerTypes.find(peer_type);
+    if (other != nullptr && format == kPeerTypes.end()) continue;  // one of the original formats
     ASSERT_NE(format, kPeerTypes.end()) << name << ": the peer reads it as " << type->second;
     EXPECT_EQ(r.Format, FormatByte(format->second)) << name;
 
