@@ -139,8 +139,12 @@ names() {
   dpkg-deb -f "$deb" "$1" | tr ',|' '\n' | sed 's/^ *//; s/[ (].*//'
 }
 # The terminal code uses the terminfo part of ncurses, libtinfo (a link with
-# --as-needed records no libncursesw).
-for need in libc6 libstdc++6 libtinfo6; do
+# --as-needed records no libncursesw); libstdc++ only where the program
+# does not carry its own (SONAPICK_STATIC_CXX_RUNTIME, off with the
+# sanitizers).
+needs=(libc6 libtinfo6)
+if objdump -p "$program" | grep -q 'NEEDED *libstdc++'; then needs+=(libstdc++6); fi
+for need in "${needs[@]}"; do
   names Depends | grep -qxF "$need" || fail "Depends lacks $need: $(dpkg-deb -f "$deb" Depends)"
 done
 for player in openmpt123 timidity freepats adplay sox; do
