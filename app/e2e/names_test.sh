@@ -23,7 +23,9 @@ SCRIPT
 chmod +x "$W/rec"
 
 long="A very long name that goes on past the title column and the status row - final mix.mod"
-for name in "Space Debris.mod" "twin.mod" "Müsik für Alle.mod" "$long"; do
+# Łódź's letters and the dash are no glyphs of code page 437: they stand as
+# themselves.
+for name in "Space Debris.mod" "twin.mod" "Müsik für Alle.mod" "Łódź – Zima.mod" "$long"; do
   cp "$testdata/mk.mod" "$music/$name"
 done
 printf 'mine' >>"$music/twin.mod"
@@ -52,6 +54,8 @@ e2e_type "cd '$W' && '$prog' -c'$W/test.cfg'; echo EXIT=\$?"
 list_up
 # Extension order by DOS name: the long one's alias first.
 expect_name "A very long name that goes on past the tit... row - final mix.mod"
+e2e_keys Down
+expect_name "Łódź – Zima.mod"
 e2e_keys Down
 expect_name "Müsik für Alle.mod"
 
@@ -86,7 +90,7 @@ e2e_keys Delete
 e2e_wait_for "twin.mod is not on disk any more: its entry is taken off the list." ||
   e2e_fail "Del did not say the file was gone"
 e2e_escape
-e2e_wait_for "Files:    3" || e2e_fail "the entry of the file that is gone stayed"
+e2e_wait_for "Files:    4" || e2e_fail "the entry of the file that is gone stayed"
 [ ! -e "$W/played" ] || e2e_fail "a twin was played: $(cat "$W/played")"
 [ "$(cat "$music/TWIN.MOD")" = "someone else's" ] || e2e_fail "the twin was touched"
 
