@@ -349,6 +349,7 @@ struct DataFileCheck {
   DataFileStatus status = DataFileStatus::Refused;
   // Switch r, or there is no data file, or it cannot be reused.
   bool ForcedRebuild = false;
+  DataFileSeen seen = {};  // the file as it was read
 };
 
 DataFileCheck check_data_file(Console& console, const Configuration& config, bool ForcedRebuild,
@@ -362,9 +363,9 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   if (std::optional<std::string> host = fs.resolve(data.path)) data.path = *host;
   data.shown = dos_upper(data.shown);
   print_data_file_line(console, kUsingDataFile, data);
-  const DataFileStatus status =
-      read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, true)
-          .status;
+  const DataFileRead read =
+      read_and_report_data_file(console, prepared.catalogue, prepared.Dirs, fs, data.path, true);
+  const DataFileStatus status = read.status;
   if (status == DataFileStatus::Refused || ForcedRebuild) return {true, status, true};
   const auto rebuild_because = [&](const char* why) {
     console.cputs(why);
@@ -381,7 +382,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
     const size_t files = count_collection(fs, config, own, &prepared.Dirs).files;
     if (files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
     fill_host_names(prepared.catalogue, prepared.Dirs, fs);
-    return {true, status, false};
+    return {true, status, false, read.seen};
   }
   // A Tree line's folders are walked again: a folder added, removed or
   // renamed below it changes the list of directories.
@@ -391,7 +392,7 @@ DataFileCheck check_data_file(Console& console, const Configuration& config, boo
   if (now.dirs != prepared.Dirs) return rebuild_because(kFoldersDiffer);
   if (now.files != prepared.catalogue.RecordCount) return rebuild_because(kFileCountDiffers);
   fill_host_names(prepared.catalogue, prepared.Dirs, fs);
-  return {true, status, false};
+  return {true, status, false, read.seen};
 }
 
 // The identification pass; 0 when the user stopped it with Esc.
@@ -406,14 +407,14 @@ ProgramEnd identify(Console& console, ProgressSpinner& spinner, PreparedCatalogu
 }
 
 void sort_and_save(Console& console, PreparedCatalogue& prepared, FileSystem& fs,
-                   const DataFileName& data) {
+                   const DataFileName& data, const DataFileSeen& seen = {}) {
   Catalogue& catalogue = prepared.catalogue;
   catalogue.SortMode = ExtensionOrder;
   catalogue.ResetViews();
   console.cputs(kSorting);
   SortCatalogue(catalogue);
   // A data file that cannot be written costs only the next start's time.
-  WriteDataFile(catalogue, prepared.Dirs, fs, data.path);
+  WriteDataFile(catalogue, prepared.Dirs, fs, data.path, seen);
 }
 
 // A new catalogue from the configured directories.
@@ -502,7 +503,7 @@ CataloguePreparation prepare_catalogue(Console& console, const Configuration& co
     if (result.end) return result;
     // The listings go before the sort and the data file need their memory.
     reuse_pass.end();
-    sort_and_save(console, prepared, fs, data);
+    sort_and_save(console, prepared, fs, data, check.seen);
   }
   prepared.DataFilePath = data.path;
   return result;

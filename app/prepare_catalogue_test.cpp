@@ -133,6 +133,13 @@ TEST_F(PrepareCatalogueTest, SwitchesForceARebuildOrARescan) {
   EXPECT_EQ(
       Run(State(false, /*rescan=*/true)),
       std::string(kReuseLog) + "Re-reading File Information... \nSorting File Information...");
+  // The data file is opened once, and its reading tells that the rescan
+  // changed nothing: nothing is written.
+  fs_.opens = 0;
+  fs_.creates = 0;
+  Run(State(false, /*rescan=*/true));
+  EXPECT_EQ(fs_.opens, 1 + 4) << "the data file and each of the four music files";
+  EXPECT_EQ(fs_.creates, 0);
 }
 
 TEST_F(PrepareCatalogueTest, ChangedCollectionsAreRebuilt) {

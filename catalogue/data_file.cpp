@@ -65,6 +65,69 @@ bool read_exact(File& file, void* buffer, size_t count) {
   return file.read_full(buffer, count) == count;
 }
 
+// A 64-bit digest of a run of bytes, the same however the run is handed
+// over in pieces: eight bytes at a time, each word mixed in by a bijection
+// of the state, so that runs that differ in one word never agree.
+class Digest {
+ public:
+  void add(const uint8_t* bytes, size_t count) {
+    length_ += count;
+    while (count > 0) {
+      const size_t n = std::min(count, sizeof word_ - used_);
+      std::memcpy(word_ + used_, bytes, n);
+      used_ += n;
+      bytes += n;
+      count -= n;
+      if (used_ == sizeof word_) mix_word();
+    }
+  }
+  DataFileSeen seen() {
+    if (used_ > 0) {
+      std::memset(word_ + used_, 0, sizeof word_ - used_);
+      mix_word();
+    }
+    return {static_cast<int64_t>(length_), state_ ^ length_};
+  }
+
+ private:
+  void mix_word() {
+    uint64_t w;
+    std::memcpy(&w, word_, sizeof w);
+    state_ = (state_ ^ w) * 0x9E3779B97F4A7C15u;
+    state_ ^= state_ >> 29;
+    used_ = 0;
+  }
+
+  uint64_t state_ = 0x243F6A8885A308D3u;
+  uint64_t length_ = 0;
+  uint8_t word_[8] = {};
+  size_t used_ = 0;
+};
+
+// A file read through, every byte read going into a digest in order.
+class DigestedFile final : public File {
+ public:
+  explicit DigestedFile(File& file) : file_(file) {}
+  int64_t length() override { return file_.length(); }
+  bool seek(int64_t) override { return false; }  // the digest is of a run in order
+  int64_t tell() override { return file_.tell(); }
+  size_t read(void* buffer, size_t count) override {
+    const size_t got = file_.read(buffer, count);
+    digest_.add(static_cast<const uint8_t*>(buffer), got);
+    return got;
+  }
+  size_t write(const void*, size_t) override { return 0; }
+  // What was read, as long as it was the whole file; else nothing.
+  DataFileSeen seen() {
+    const DataFileSeen seen = digest_.seen();
+    return seen.length == file_.length() ? seen : DataFileSeen{};
+  }
+
+ private:
+  File& file_;
+  Digest digest_;
+};
+
 uint32_t little_endian(const uint8_t* bytes, size_t width) {
   uint32_t value = 0;
   for (size_t k = width; k-- > 0;) value = value << 8 | bytes[k];
@@ -372,11 +435,26 @@ std::string new_file_beside(std::string_view data_file) {
   return parts.drive + parts.dir + "." + parts.name + parts.ext + ".new";
 }
 
-bool write_image(FileSystem& fs, std::string_view data_file, const Image& image) {
+// Whether the image's bytes are those a reading saw.
+bool seen_before(const DataFileSeen& seen, const Image& image) {
+  if (seen.length != static_cast<int64_t>(image.size)) return false;
+  Digest digest;
+  PieceWriter out([&digest](const uint8_t* bytes, size_t count) {
+    digest.add(bytes, count);
+    return true;
+  });
+  image.write(out);
+  return out.finish() && digest.seen().digest == seen.digest;
+}
+
+bool write_image(FileSystem& fs, std::string_view data_file, const Image& image,
+                 const DataFileSeen& seen) {
   // A data file that holds these bytes already is left as it is: writing
   // it again would change nothing but cost the writes and the move (which
-  // some file systems make wait for the new file's blocks).
-  if (holds_exactly(fs, data_file, image)) return true;
+  // some file systems make wait for the new file's blocks). Where this
+  // start read it, what it read tells, and the file is not read again.
+  if (seen.length >= 0 ? seen_before(seen, image) : holds_exactly(fs, data_file, image))
+    return true;
 
   // Written in full to a new file first: an interrupted write (a kill, a
   // full disk) leaves the old data file as it was, and the move replaces a
@@ -406,8 +484,10 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
     read.problem = problem;
     return read;
   };
-  std::unique_ptr<File> file = fs.open_own(data_file);
-  if (file == nullptr) return refuse(kUnsupported);
+  std::unique_ptr<File> opened = fs.open_own(data_file);
+  if (opened == nullptr) return refuse(kUnsupported);
+  DigestedFile digested(*opened);
+  File* const file = &digested;
 
   uint8_t header[DataFileHeaderSize] = {};
   const size_t got = file->read_full(header, sizeof(header));
@@ -434,6 +514,7 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
   if (!catalogue.replace_records(std::move(staged.records))) return refuse(kUnsupported);
   dirs = std::move(staged.dirs);
   read.status = version->result;
+  read.seen = digested.seen();
   return read;
 }
 
@@ -447,7 +528,7 @@ DataFileVersion data_file_version_for(const Catalogue& catalogue,
 }
 
 bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
-                   std::string_view data_file) {
+                   std::string_view data_file, const DataFileSeen& seen) {
   // The records go out in list order; an order that does not list every
   // record would lose some, so such a catalogue is not written at all.
   if (catalogue.OrderIndex.size() != catalogue.RecordCount) return false;
@@ -455,7 +536,7 @@ bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& d
   Image image{catalogue, dirs, data_file_version_for(catalogue, dirs)};
   if (!image.measure()) return false;
   try {
-    return write_image(fs, data_file, image);
+    return write_image(fs, data_file, image, seen);
   } catch (const std::bad_alloc&) {
     return false;
   }

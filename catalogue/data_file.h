@@ -87,6 +87,14 @@ enum class DataFileProblem {
   Invalid,      // not a data file, or damaged or cut short
 };
 
+// What a reading saw of a data file it took: its length and a digest of its
+// bytes, so that a write of the same catalogue can tell without reading the
+// file again that it would change nothing. A length of -1: nothing seen.
+struct DataFileSeen {
+  int64_t length = -1;
+  uint64_t digest = 0;
+};
+
 struct DataFileRead {
   DataFileStatus status = DataFileStatus::Refused;
   DataFileProblem problem = DataFileProblem::None;
@@ -94,6 +102,8 @@ struct DataFileRead {
   bool version_read = false;
   uint8_t major = 0;
   uint8_t minor = 0;
+  // Current and Converted: the file as it was read.
+  DataFileSeen seen = {};
 };
 
 struct DataFileVersion {
@@ -117,14 +127,14 @@ DataFileRead ReadDataFile(Catalogue& catalogue, std::vector<std::string>& dirs, 
 DataFileVersion data_file_version_for(const Catalogue& catalogue,
                                       const std::vector<std::string>& dirs);
 // True when written, or when data_file holds these bytes already (then it is
-// left alone); false when the file could not be created or a write fell
-// short, and, without touching the file, when there are more than 65536
-// directories, the OrderIndex does not list every record, or the texts
-// outgrow structure 3.0's 32-bit lengths. The file is written whole to a new
-// hidden file beside data_file (".NAME.new") that then replaces data_file in
-// one move: a write that fails leaves the old data file as it was, and a
-// link named data_file is replaced, never written through.
+// left alone: told by seen, the reading of data_file that this start made,
+// where there was one, else by reading the file); false when the file could not be created or a
+// write fell short, and, without touching the file, when there are more than 65536 directories, the
+// OrderIndex does not list every record, or the texts outgrow structure 3.0's 32-bit lengths. The
+// file is written whole to a new hidden file beside data_file (".NAME.new") that then replaces
+// data_file in one move: a write that fails leaves the old data file as it was, and a link named
+// data_file is replaced, never written through.
 bool WriteDataFile(const Catalogue& catalogue, const std::vector<std::string>& dirs, FileSystem& fs,
-                   std::string_view data_file);
+                   std::string_view data_file, const DataFileSeen& seen = {});
 
 }  // namespace sonapick

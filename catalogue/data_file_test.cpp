@@ -675,5 +675,46 @@ TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
   }
 }
 
+// After a reading, a write of the catalogue is told from what the reading
+// saw: unchanged, the file is left alone without being read again; changed,
+// it is written, also without a reading. A file read only in part (bytes
+// past its end) gives nothing to tell from.
+TEST_F(DataFile, AWriteAfterAReadingTellsFromWhatItSaw) {
+  for (const std::vector<std::string>& w_dirs :
+       {std::vector<std::string>{"/A"}, std::vector<std::string>(16, "/A")}) {
+    SCOPED_TRACE(w_dirs.size());
+    Catalogue w;
+    for (int i = 0; i < 2000; ++i) w.AddRecord(0, "F" + std::to_string(i) + ".MOD", "f");
+    w.list_in_table_order();
+    ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
+
+    Catalogue c;
+    std::vector<std::string> dirs;
+    const DataFileRead read = ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT");
+    ASSERT_EQ(read.status, kCurrent);
+    EXPECT_EQ(read.seen.length, static_cast<int64_t>(fs.contents("/CFG/SONAPICK.DAT").size()));
+    const int opens = fs.opens;
+    const int64_t bytes_read = fs.bytes_read;
+    int creates = fs.creates;
+    EXPECT_TRUE(WriteDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", read.seen));
+    EXPECT_EQ(fs.creates, creates);
+    c.Record(1999)->SizeKB = 7;
+    EXPECT_TRUE(WriteDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", read.seen));
+    EXPECT_EQ(fs.creates, ++creates);
+    EXPECT_EQ(fs.opens, opens);
+    EXPECT_EQ(fs.bytes_read, bytes_read);
+
+    MemoryFileSystem::Bytes longer = fs.contents("/CFG/SONAPICK.DAT");
+    longer.push_back(0);
+    fs.add_file("/CFG/SONAPICK.DAT", longer);
+    const DataFileRead in_part = ReadDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT");
+    if (in_part.status != DataFileStatus::Refused) {
+      EXPECT_EQ(in_part.seen.length, -1);
+      EXPECT_TRUE(WriteDataFile(c, dirs, fs, "/CFG/SONAPICK.DAT", in_part.seen));
+      EXPECT_EQ(fs.creates, ++creates);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonapick
