@@ -31,8 +31,8 @@ PlayerSettings make_player_settings(const Configuration& config, const HostState
   settings.VMode = config.VMode;
   settings.ShellVMode = config.ShellVMode;
   settings.DOSVMode = config.DOSVMode;
-  if (host.Comspec && !host.Comspec->empty()) {
-    settings.Shell = *host.Comspec;
+  if (host.comspec && !host.comspec->empty()) {
+    settings.Shell = *host.comspec;
   } else if (std::optional<std::string> shell = env.get("SHELL"); shell && !shell->empty()) {
     settings.Shell = *shell;
   } else {

@@ -77,7 +77,7 @@ TEST(PlayerSettings, FromTheConfigurationAndTheStartUp) {
       {std::nullopt, {}, "/bin/sh"},
   };
   for (const auto& c : shells) {
-    host.Comspec = c.comspec;
+    host.comspec = c.comspec;
     env.variables = c.variables;
     EXPECT_EQ(make_player_settings(config, host, env).Shell, c.shell);
   }

@@ -144,7 +144,7 @@ class ConfigurationReader {
       case kDataFile:
         if (int rc = check_length(value, MaxPathLength)) return rc;
         config_.DataFile = std::string(value);
-        config_.DataFileGiven = true;
+        config_.data_file_given = true;
         return 0;
       default:
         return 0;

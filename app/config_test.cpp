@@ -45,7 +45,7 @@ std::string Describe(const Configuration& c) {
          text(c.SwapDir) + "\nSpawnDir " + std::to_string(c.SpawnDir) + "\nVMode " +
          std::to_string(c.VMode) + "\nShellVMode " + std::to_string(c.ShellVMode) + "\nDOSVMode " +
          std::to_string(c.DOSVMode) + "\nDataFile " + text(c.DataFile) + " given " +
-         std::to_string(c.DataFileGiven) + "\n";
+         std::to_string(c.data_file_given) + "\n";
   return out;
 }
 
@@ -110,7 +110,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
          c.Player = "B";
          c.Opts = "2";
          c.DataFile = "y";
-         c.DataFileGiven = true;
+         c.data_file_given = true;
        }},
       {"Dir and DefDir fill one list in file order, losing one trailing /",
        "Dir /mods/\nDefDir /s3m//\nDir /\nDir\nDir rel\n",
@@ -158,7 +158,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
        [](Configuration& c) {
          c.Dirs = {"/music/M\xC3\xBCsic"};
          c.DataFile = "/c/\xE2\x99\xAB.dat";
-         c.DataFileGiven = true;
+         c.data_file_given = true;
        }},
       {"comments start a line; ';' elsewhere is text", "   ; Player X\n;Mask *.XM\nDir /x ; note\n",
        [](Configuration& c) { c.Dirs = {"/x ; note"}; }},
@@ -168,7 +168,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
       {"DataFile is recorded as given", "DataFile /var/cat.dat\n",
        [](Configuration& c) {
          c.DataFile = "/var/cat.dat";
-         c.DataFileGiven = true;
+         c.data_file_given = true;
        }},
       {"'%' is literal for Opts, Mask, Dir and DataFile", "Opts %X\nMask %Y\nDir %Z\nDataFile %W\n",
        [](Configuration& c) {
@@ -176,7 +176,7 @@ TEST_F(ConfigTest, AppliesEachLine) {
          c.Masks.push_back("%Y");
          c.Dirs = {"%Z"};
          c.DataFile = "%W";
-         c.DataFileGiven = true;
+         c.data_file_given = true;
        }},
       {"a line of 239 characters is one line", long_mask + "\nDir /next\n",
        [&](Configuration& c) {

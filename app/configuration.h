@@ -38,7 +38,7 @@ struct Configuration {
   uint16_t ShellVMode = VideoModeNotSet;
   uint16_t DOSVMode = VideoModeNotSet;
   std::string DataFile;
-  bool DataFileGiven = false;  // a DataFile line set it
+  bool data_file_given = false;  // a DataFile line set it
 };
 
 inline bool IsTreeDir(const Configuration& config, size_t k) {

@@ -317,7 +317,7 @@ void print_data_file_line(Console& console, const char* text, const DataFileName
 // name upper-cased.
 DataFileName choose_data_file(const Configuration& config, const std::string& ConfigFileName,
                               FileSystem& fs) {
-  if (config.DataFileGiven) return {config.DataFile, config.DataFile, std::nullopt};
+  if (config.data_file_given) return {config.DataFile, config.DataFile, std::nullopt};
   const std::string resolved = fs.resolve(ConfigFileName).value_or(ConfigFileName);
   PathParts parts = split_path(resolved);
   // The dot of a dot file begins its name, not an extension.

@@ -340,7 +340,7 @@ TEST_F(PrepareCatalogueTest, ADataFileThatIsTheConfigurationIsRefused) {
     state.ConfigFileName = k.config_file;
     if (k.data_file) {
       state.config.DataFile = k.data_file;
-      state.config.DataFileGiven = true;
+      state.config.data_file_given = true;
     }
     fs_.creates = 0;
     fs_.opens = 0;
@@ -413,7 +413,7 @@ TEST_F(PrepareCatalogueTest, ADataFileInAScannedDirectoryIsNeitherScannedNorCoun
     state.config.Masks = {"*.*"};
     if (k.data_file) {
       state.config.DataFile = k.data_file;
-      state.config.DataFileGiven = true;
+      state.config.data_file_given = true;
     }
     const std::string first = Run(state);
     EXPECT_NE(first.find(k.scans), std::string::npos) << first;
@@ -460,7 +460,7 @@ TEST_F(PrepareCatalogueTest, ALongDataFileNameKeepsItsLineEnds) {
 TEST_F(PrepareCatalogueTest, AHiddenDataFileIsReused) {
   Request state = State();
   state.config.DataFile = "/CACHE/.SONAPICK.DAT";
-  state.config.DataFileGiven = true;
+  state.config.data_file_given = true;
   Run(state);
   fs_.add_file("/CACHE/.SONAPICK.DAT", fs_.contents("/CACHE/.SONAPICK.DAT"), {.hidden = true});
   EXPECT_EQ(Run(state),
@@ -482,7 +482,7 @@ std::string StartOnTheHost(const std::string& config_file, const std::string& da
   state.config.Dirs = dirs;
   if (!data_file.empty()) {
     state.config.DataFile = data_file;
-    state.config.DataFileGiven = true;
+    state.config.data_file_given = true;
   }
   Catalogue catalogue;
   std::string tap;

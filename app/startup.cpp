@@ -36,7 +36,7 @@ constexpr char kVersion[] = ATTR_87 "sonapick " SONAPICK_VERSION CC_LF;
 
 HostState record_host_state(FileSystem& fs, Environment& env) {
   HostState host;
-  host.Comspec = env.get("COMSPEC");
+  host.comspec = env.get("COMSPEC");
   // Host names as they are: upper-cased they could name a case twin.
   host.program = split_path(env.program_path());
   host.program_config_file = host.program.drive + host.program.dir + host.program.name + ".CFG";
@@ -234,7 +234,7 @@ void browse_folders(Configuration& config, const std::vector<std::string>& folde
     fs.make_directories(split_last_component(data_file).dir);
     config.DataFile = data_file;
   }
-  config.DataFileGiven = true;
+  config.data_file_given = true;
 }
 
 }  // namespace

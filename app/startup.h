@@ -23,7 +23,7 @@ struct HostState {
   // The configuration file named after the program ("%s%s%s.CFG").
   std::string program_config_file;
   std::string StartupDir;
-  std::optional<std::string> Comspec;
+  std::optional<std::string> comspec;
 };
 
 // Reads the program's path, the command interpreter and the current

@@ -136,11 +136,11 @@ TEST_F(StartupTest, HostState) {
   EXPECT_EQ(host.program.name, "mp-Player");
   EXPECT_EQ(host.program_config_file, "/opt/Sound.d/mp-Player.CFG");
   EXPECT_EQ(host.StartupDir, "/home/user/mods");
-  EXPECT_EQ(host.Comspec, "/bin/bash");
+  EXPECT_EQ(host.comspec, "/bin/bash");
 
   env_.variables.clear();
   host = record_host_state(fs_, env_);
-  EXPECT_EQ(host.Comspec, std::nullopt);
+  EXPECT_EQ(host.comspec, std::nullopt);
 }
 
 TEST_F(StartupTest, ConfigurationFileFallsBackSilently) {

@@ -74,7 +74,7 @@ struct Collection {
     config.Masks = masks;
     config.Dirs = dirs;
     config.DataFile = data_file();
-    config.DataFileGiven = true;
+    config.data_file_given = true;
     return config;
   }
 };

@@ -120,7 +120,7 @@ constexpr char kHelp[] =
 
 }  // namespace
 
-std::vector<HostGlyph> FitGlyphs(std::vector<HostGlyph> glyphs, size_t width) {
+std::vector<HostGlyph> fit_glyphs(std::vector<HostGlyph> glyphs, size_t width) {
   if (glyphs.size() <= width) return glyphs;
   constexpr size_t kGap = 3;  // "..."
   const auto head_end = [&](size_t head) {
@@ -135,11 +135,12 @@ std::vector<HostGlyph> FitGlyphs(std::vector<HostGlyph> glyphs, size_t width) {
   return fitted;
 }
 
-std::vector<HostGlyph> NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width) {
-  return FitGlyphs(host_glyphs(catalogue.name_on_disk(record)), width);
+std::vector<HostGlyph> name_on_disk_text(const Catalogue& catalogue, uint32_t record,
+                                         size_t width) {
+  return fit_glyphs(host_glyphs(catalogue.name_on_disk(record)), width);
 }
 
-std::vector<HostGlyph> DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index) {
+std::vector<HostGlyph> directory_text(const std::vector<std::string>& dirs, uint16_t dir_index) {
   if (dir_index >= dirs.size()) return {};
   return host_glyphs(stored_dir_path(dirs[dir_index]));
 }
@@ -280,7 +281,7 @@ void ListScreen::DrawRows() {
     if (entry != nullptr && view_.name_view) {
       // As long as the longest title, so that a space stays before the line.
       const std::vector<HostGlyph> name =
-          NameOnDiskText(catalogue_, record, sizeof entry->Description - 1);
+          name_on_disk_text(catalogue_, record, sizeof entry->Description - 1);
       for (size_t i = 0; i < name.size(); ++i) {
         Cell& cell = cells_[kTitleOffset + i];
         cell.ch = name[i].ch;
@@ -305,8 +306,8 @@ void ListScreen::DrawStatus() {
   put(path_x, g.Bottom + 1, list_attr::kStatus, blank);
   put(path_x, g.Bottom + 3, list_attr::kStatus, blank);
   if (entry != nullptr) {
-    put(path_x, g.Bottom + 1, list_attr::kStatus, DirectoryText(dirs_, entry->DirIndex));
-    put(path_x, g.Bottom + 3, list_attr::kStatus, NameOnDiskText(catalogue_, record, room));
+    put(path_x, g.Bottom + 1, list_attr::kStatus, directory_text(dirs_, entry->DirIndex));
+    put(path_x, g.Bottom + 3, list_attr::kStatus, name_on_disk_text(catalogue_, record, room));
   }
   if (view_.wide()) {
     const char* name = entry ? FormatName(entry->Format) : nullptr;

@@ -74,12 +74,12 @@ class ListScreen {
 // Glyphs cut to width cells where they are longer: the beginning and the end
 // with "..." between them, so that a name keeps its extension and the
 // characters that tell it from its neighbours.
-std::vector<HostGlyph> FitGlyphs(std::vector<HostGlyph> glyphs, size_t width);
+std::vector<HostGlyph> fit_glyphs(std::vector<HostGlyph> glyphs, size_t width);
 // A record's name on disk as the screen shows it, fitted to width cells.
-std::vector<HostGlyph> NameOnDiskText(const Catalogue& catalogue, uint32_t record, size_t width);
+std::vector<HostGlyph> name_on_disk_text(const Catalogue& catalogue, uint32_t record, size_t width);
 
 // The directory text of a record as the list shows it (the root, stored
 // empty, is "/").
-std::vector<HostGlyph> DirectoryText(const std::vector<std::string>& dirs, uint16_t dir_index);
+std::vector<HostGlyph> directory_text(const std::vector<std::string>& dirs, uint16_t dir_index);
 
 }  // namespace sonapick

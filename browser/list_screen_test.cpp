@@ -147,7 +147,7 @@ TEST(ListScreen, FitGlyphsKeepsBothEndsOfALongName) {
       {"abcdefghij", 0, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FitGlyphs(host_glyphs(c.glyphs), c.width), host_glyphs(c.shown)) << c.glyphs;
+    EXPECT_EQ(fit_glyphs(host_glyphs(c.glyphs), c.width), host_glyphs(c.shown)) << c.glyphs;
 }
 
 TEST(ListScreen, AMessageIsHostTextInGlyphs) {
