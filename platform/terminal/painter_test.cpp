@@ -265,6 +265,30 @@ TEST(Painter, ACellsOwnCodePointGoesOutAsUtf8OrAsItsQuestionMark) {
   }
 }
 
+// Whatever code point a cell holds, the painter sends no control: none of
+// C0, DEL or C1 (U+0080-U+009F, C2 80-C2 9F in UTF-8) and no surrogate.
+TEST(Painter, NoCodePointOfACellSendsAControl) {
+  const TerminalCaps caps = fake_caps(256);
+  std::string out;
+  Painter painter(caps, out);
+  painter.resize(256, 1);
+  painter.set_mode(Painter::Mode::full_screen);
+  Screen s(256, 1);
+  for (uint32_t first = 0; first < 0x10000; first += 256) {
+    for (int x = 0; x < 256; ++x) s.cells[x] = Cell{'?', 0x07, static_cast<uint16_t>(first + x)};
+    out.clear();
+    painter.invalidate();
+    painter.paint(s.cells.data(), s.cols, s.rows);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const auto b = static_cast<unsigned char>(out[i]);
+      ASSERT_TRUE(b >= 0x20 && b != 0x7F) << std::hex << first << " at " << i;
+      const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+      ASSERT_FALSE(b == 0xC2 && next < 0xA0) << "C1, from " << std::hex << first;
+      ASSERT_FALSE(b == 0xED && next >= 0xA0) << "a surrogate, from " << std::hex << first;
+    }
+  }
+}
+
 TEST(Painter, LineDrawingGoesThroughTheAlternateCharacterSet) {
   TerminalCaps caps = fake_caps(0);
   caps.enable_alternate = "<enacs>";
