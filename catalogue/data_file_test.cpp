@@ -639,16 +639,22 @@ TEST_F(DataFile, AFailedWriteLeavesTheOldDataFileAndNoNewFile) {
   EXPECT_FALSE(fs.exists(".CAT.DAT.new"));
 }
 
+// More records than one piece of the comparison holds, and the directory
+// lists of the two structures: 2.1 (one directory) and 3.0 (sixteen).
+void AddManyRecords(Catalogue& c) {
+  for (int i = 0; i < 2000; ++i) c.AddRecord(0, "F" + std::to_string(i) + ".MOD", "f");
+  c.list_in_table_order();
+}
+const std::vector<std::string> kDirsOfEachStructure[] = {std::vector<std::string>{"/A"},
+                                                         std::vector<std::string>(16, "/A")};
+
 // A data file that holds the catalogue's bytes already is not written again;
 // any difference, in a byte or in the length, is.
 TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
-  for (const std::vector<std::string>& w_dirs :
-       {std::vector<std::string>{"/A"}, std::vector<std::string>(16, "/A")}) {
+  for (const std::vector<std::string>& w_dirs : kDirsOfEachStructure) {
     SCOPED_TRACE(w_dirs.size());
     Catalogue w;
-    // More records than one piece of the comparison holds.
-    for (int i = 0; i < 2000; ++i) w.AddRecord(0, "F" + std::to_string(i) + ".MOD", "f");
-    w.list_in_table_order();
+    AddManyRecords(w);
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
     const MemoryFileSystem::Bytes written = fs.contents("/CFG/SONAPICK.DAT");
     int creates = fs.creates;
@@ -680,12 +686,10 @@ TEST_F(DataFile, OnlyADifferentCatalogueIsWrittenAgain) {
 // it is written, also without a reading. A file read only in part (bytes
 // past its end) gives nothing to tell from.
 TEST_F(DataFile, AWriteAfterAReadingTellsFromWhatItSaw) {
-  for (const std::vector<std::string>& w_dirs :
-       {std::vector<std::string>{"/A"}, std::vector<std::string>(16, "/A")}) {
+  for (const std::vector<std::string>& w_dirs : kDirsOfEachStructure) {
     SCOPED_TRACE(w_dirs.size());
     Catalogue w;
-    for (int i = 0; i < 2000; ++i) w.AddRecord(0, "F" + std::to_string(i) + ".MOD", "f");
-    w.list_in_table_order();
+    AddManyRecords(w);
     ASSERT_TRUE(WriteDataFile(w, w_dirs, fs, "/CFG/SONAPICK.DAT"));
 
     Catalogue c;
