@@ -242,9 +242,21 @@ constexpr Range kOneCell[] = {
     {0x2500, 0x25FC}, {0x2C60, 0x2C7F}, {0xA720, 0xA7FF}, {0xFB00, 0xFB06},
 };
 
-// Characters that take no cell: combining marks (a decomposed name's
+// The code points of those blocks that Unicode leaves unassigned: a
+// terminal may give them no cell, or two.
+constexpr Range kUnassigned[] = {
+    {0x0378, 0x0379}, {0x0380, 0x0383}, {0x038B, 0x038B}, {0x038D, 0x038D}, {0x03A2, 0x03A2},
+    {0x1F16, 0x1F17}, {0x1F1E, 0x1F1F}, {0x1F46, 0x1F47}, {0x1F4E, 0x1F4F}, {0x1F58, 0x1F58},
+    {0x1F5A, 0x1F5A}, {0x1F5C, 0x1F5C}, {0x1F5E, 0x1F5E}, {0x1F7E, 0x1F7F}, {0x1FB5, 0x1FB5},
+    {0x1FC5, 0x1FC5}, {0x1FD4, 0x1FD5}, {0x1FDC, 0x1FDC}, {0x1FF0, 0x1FF1}, {0x1FF5, 0x1FF5},
+    {0x2072, 0x2073}, {0x208F, 0x208F}, {0x209D, 0x209F}, {0xA7CB, 0xA7CF}, {0xA7D2, 0xA7D2},
+    {0xA7D4, 0xA7D4}, {0xA7DA, 0xA7F1},
+};
+
+// Characters given no cell here: combining marks (a decomposed name's
 // accents), zero-width spaces and joiners, direction marks and embeddings,
-// invisible operators, variation selectors, the byte order mark.
+// invisible operators, variation selectors, the byte order mark, and the
+// soft hyphen, which some terminals draw and others do not.
 constexpr Range kNoCell[] = {
     {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF},
     {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},
@@ -277,7 +289,7 @@ std::vector<HostGlyph> host_glyphs(std::string_view text) {
       out.push_back({b, 0});
     } else if (in_ranges(kNoCell, d.cp)) {
       continue;
-    } else if (in_ranges(kOneCell, d.cp)) {
+    } else if (in_ranges(kOneCell, d.cp) && !in_ranges(kUnassigned, d.cp)) {
       out.push_back({'?', static_cast<uint16_t>(d.cp)});
     } else {
       out.push_back({'?', 0});

@@ -108,6 +108,7 @@ TEST(Cp437, HostTextToScreenCells) {
       {"Cafe\u0301", "Cafe"},             // a decomposed accent takes no cell
       {"a\u202Eb\u200Dc\uFEFF", "abc"},   // nor direction marks, joiners, BOM
       {"夜 😀 ✓", "? ? ?"},                // wide, outside the plane, no block
+      {"\u0378\u1F16\uA7F0", "???"},      // unassigned inside the blocks
       {"a\nb\x1B[2J\u0085", "a?b?[2J?"},  // controls, C1 ones too
       {"\xC3(\xED\xA0\x80", "?(???"},     // malformed bytes
   };
