@@ -1,6 +1,6 @@
-// Del's trash on a POSIX host, in the layout of the freedesktop.org trash
-// specification, so that a file manager can list a thrown-away file and put
-// it back.
+// Del's trash on a POSIX host, laid out as the freedesktop.org desktops
+// keep their trash, so that a file manager can list a thrown-away file and
+// put it back.
 //
 // A trash directory holds files/NAME, the file itself, and
 // info/NAME.trashinfo, its record:
