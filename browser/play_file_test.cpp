@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/files/test_scratch.h"
 #include "platform/terminal/process_posix.h"
 
 namespace sonapick {
@@ -31,13 +29,6 @@ TEST(PlayFileText, LinesInOrderWithTwoBlanksForEmptyOptions) {
             "mp  '/m/A.MOD'\n"
             "/p/s3m play -l 2 '/m/B.S3M'\n"
             "exit\n");
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(PlayFileCommand, CountsTheLinesOfEachPlayerLine) {
@@ -82,12 +73,8 @@ TEST(PlayerFailure, NamesThePlayerThatTheShellCouldNotRun) {
 // going to errors and no PATH: the play file needs nothing but the shell.
 class PlayFileRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sonapick-play-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  testing::ScratchFolder scratch_{"play"};
+  const std::filesystem::path dir = scratch_.path();
 
   ChildResult Run(const std::vector<PlayLine>& lines, const std::string& extra = "") {
     const std::filesystem::path path = dir / PlayFileName;
@@ -102,15 +89,13 @@ class PlayFileRun : public ::testing::Test {
     ::close(fd);
     return result;
   }
-  std::string Errors() const { return ReadAll(dir / "stderr"); }
+  std::string Errors() const { return testing::ReadText(dir / "stderr"); }
   std::filesystem::path Write(const std::string& name, const std::string& text) const {
     const std::filesystem::path path = dir / name;
-    std::ofstream(path) << text;
+    testing::WriteText(path, text);
     ::chmod(path.c_str(), 0755);
     return path;
   }
-
-  std::filesystem::path dir;
 };
 
 // Every hostile name reaches the player as exactly one unchanged argument,
@@ -136,7 +121,7 @@ TEST_F(PlayFileRun, HostileNamesReachThePlayerUnchanged) {
   const ChildResult result = Run(lines);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.report, "");
-  EXPECT_EQ(ReadAll(out), want);
+  EXPECT_EQ(testing::ReadText(out), want);
   EXPECT_EQ(Errors(), "");
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
   EXPECT_FALSE(std::filesystem::exists(dir / "y"));

@@ -6,46 +6,33 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/files/dos_fs_posix.h"
+#include "platform/files/test_scratch.h"
 
 namespace sonapick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::WriteText;
 
 class OwnFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sonapick-own-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir;
+  testing::ScratchFolder scratch_{"own"};
+  const fs::path dir = scratch_.path();
 };
 
 TEST_F(OwnFiles, CreateNewNeverWritesThroughALink) {
   PosixFileSystem files;
   const fs::path target = dir / "target";
   fs::create_symlink(target, dir / "dangling");
-  Write(dir / "real", "keep");
+  WriteText(dir / "real", "keep");
   fs::create_symlink(dir / "real", dir / "link");
   EXPECT_EQ(files.create_new((dir / "dangling").string(), NewFileAccess::kShared), nullptr);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(files.create_new((dir / "link").string(), NewFileAccess::kShared), nullptr);
-  EXPECT_EQ(Read(dir / "real"), "keep");
+  EXPECT_EQ(ReadText(dir / "real"), "keep");
   EXPECT_EQ(files.create_new((dir / "real").string(), NewFileAccess::kShared), nullptr);
   auto made = files.create_new((dir / "fresh").string(), NewFileAccess::kShared);
   ASSERT_NE(made, nullptr);
@@ -73,12 +60,12 @@ TEST_F(OwnFiles, CreateNewGivesAnOwnerOnlyFileToTheOwnerAlone) {
 // twin is not taken in its place.
 TEST_F(OwnFiles, TheTrashTakesTheFileByItsExactNameOnly) {
   PosixFileSystem files;
-  Write(dir / "TWIN.MOD", "someone else's");
+  WriteText(dir / "TWIN.MOD", "someone else's");
   fs::create_directories(dir / "trash");
   const TrashResult result =
       files.move_to_trash((dir / "twin.mod").string(), (dir / "trash").string());
   EXPECT_EQ(result.outcome, TrashOutcome::kGone);
-  EXPECT_EQ(Read(dir / "TWIN.MOD"), "someone else's");
+  EXPECT_EQ(ReadText(dir / "TWIN.MOD"), "someone else's");
   EXPECT_EQ(files.move_to_trash((dir / "TWIN.MOD").string(), (dir / "trash").string()).outcome,
             TrashOutcome::kTrashed);
   EXPECT_FALSE(fs::exists(dir / "TWIN.MOD"));

@@ -1,7 +1,6 @@
 #include "platform/files/trash_posix.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,34 +8,25 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "platform/files/test_scratch.h"
 
 namespace sonapick {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::WriteText;
 
 class Trash : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/sonapick-trash-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  testing::ScratchFolder scratch_{"trash"};
+  const fs::path dir = scratch_.path();
+
+  // The mounts go before the scratch folder (a member, taken away after).
   void TearDown() override {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
-    fs::remove_all(dir);
-  }
-  void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // The names in a directory, in no particular order; none when it is missing.
   std::vector<std::string> Names(const fs::path& path) {
@@ -66,8 +56,6 @@ class Trash : public ::testing::Test {
   }
   static std::string Uid() { return std::to_string(::geteuid()); }
 
-  fs::path dir;
-
  private:
   std::vector<fs::path> mounts_;
 };
@@ -79,22 +67,22 @@ TEST_F(Trash, TakesTheFileWithItsInfoAndNumbersTwins) {
   const fs::path music = dir / "my music";
   fs::create_directories(music);
   const fs::path trash = dir / "share" / "Trash";
-  Write(music / "Song ä.mod", "one");
+  WriteText(music / "Song ä.mod", "one");
   ASSERT_EQ(ThrowAway((music / "Song ä.mod").string(), trash.string()).outcome,
             TrashOutcome::kTrashed);
   EXPECT_FALSE(fs::exists(music / "Song ä.mod"));
-  EXPECT_EQ(Read(trash / "files" / "Song ä.mod"), "one");
-  const std::string info = Read(trash / "info" / "Song ä.mod.trashinfo");
+  EXPECT_EQ(ReadText(trash / "files" / "Song ä.mod"), "one");
+  const std::string info = ReadText(trash / "info" / "Song ä.mod.trashinfo");
   EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + fs::canonical(dir).string() +
                            "/my%20music/Song%20%C3%A4.mod\nDeletionDate=",
                        0),
             0u)
       << info;
 
-  Write(music / "Song ä.mod", "two");
+  WriteText(music / "Song ä.mod", "two");
   ASSERT_EQ(ThrowAway((music / "Song ä.mod").string(), trash.string()).outcome,
             TrashOutcome::kTrashed);
-  EXPECT_EQ(Read(trash / "files" / "Song ä.mod.2"), "two");
+  EXPECT_EQ(ReadText(trash / "files" / "Song ä.mod.2"), "two");
   EXPECT_TRUE(fs::exists(trash / "info" / "Song ä.mod.2.trashinfo"));
 }
 
@@ -104,11 +92,11 @@ TEST_F(Trash, ANameTakenWithoutItsRecordGetsAnother) {
   const fs::path trash = dir / "Trash";
   fs::create_directories(trash / "files");
   fs::create_directories(trash / "info");
-  Write(trash / "files" / "a.mod", "old");
-  Write(dir / "a.mod", "new");
+  WriteText(trash / "files" / "a.mod", "old");
+  WriteText(dir / "a.mod", "new");
   ASSERT_EQ(ThrowAway((dir / "a.mod").string(), trash.string()).outcome, TrashOutcome::kTrashed);
-  EXPECT_EQ(Read(trash / "files" / "a.mod"), "old");
-  EXPECT_EQ(Read(trash / "files" / "a.mod.2"), "new");
+  EXPECT_EQ(ReadText(trash / "files" / "a.mod"), "old");
+  EXPECT_EQ(ReadText(trash / "files" / "a.mod.2"), "new");
   EXPECT_EQ(Names(trash / "info"), std::vector<std::string>{"a.mod.2.trashinfo"});
 }
 
@@ -118,7 +106,7 @@ TEST_F(Trash, ALongNameGoesInUnderAShorterOne) {
   const std::string name = std::string(251, 'x') + ".mod";
   const fs::path trash = dir / "Trash";
   for (const char* text : {"first", "second"}) {
-    Write(dir / name, text);
+    WriteText(dir / name, text);
     ASSERT_EQ(ThrowAway((dir / name).string(), trash.string()).outcome, TrashOutcome::kTrashed);
     EXPECT_FALSE(fs::exists(dir / name));
   }
@@ -128,7 +116,7 @@ TEST_F(Trash, ALongNameGoesInUnderAShorterOne) {
     EXPECT_LE(info.size(), 255u);
     const std::string taken = info.substr(0, info.size() - std::string(".trashinfo").size());
     EXPECT_TRUE(fs::exists(trash / "files" / taken)) << taken;
-    EXPECT_NE(Read(trash / "info" / info).find("/" + name + "\n"), std::string::npos);
+    EXPECT_NE(ReadText(trash / "info" / info).find("/" + name + "\n"), std::string::npos);
   }
   EXPECT_NE(infos[0], infos[1]);
 }
@@ -178,14 +166,14 @@ TEST_F(Trash, AFileOnAnotherMountGoesToTheTopOfItsMount) {
   for (const fs::path& home : {fs::path(), dir / "home" / ".local" / "share" / "Trash"}) {
     SCOPED_TRACE(home);
     fs::create_directories(top / "music");
-    Write(top / "music" / "a.mod", "a");
+    WriteText(top / "music" / "a.mod", "a");
     ASSERT_EQ(ThrowAway((top / "music" / "a.mod").string(), home.string()).outcome,
               TrashOutcome::kTrashed);
     const fs::path trash = top / (".Trash-" + Uid());
-    EXPECT_EQ(Read(trash / "files" / "a.mod"), "a");
-    EXPECT_NE(
-        Read(trash / "info" / "a.mod.trashinfo").find("Path=" + top.string() + "/music/a.mod\n"),
-        std::string::npos);
+    EXPECT_EQ(ReadText(trash / "files" / "a.mod"), "a");
+    EXPECT_NE(ReadText(trash / "info" / "a.mod.trashinfo")
+                  .find("Path=" + top.string() + "/music/a.mod\n"),
+              std::string::npos);
     EXPECT_EQ(fs::status(trash).permissions(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(dir / "home"));
     fs::remove_all(trash);
@@ -213,9 +201,9 @@ TEST_F(Trash, TheSharedTrashAtTheTopOnlyWhenStickyAndNoLink) {
     fs::create_directory(shared);
     fs::permissions(shared, c.mode);
     if (c.link) fs::create_directory_symlink(shared, top / ".Trash");
-    Write(top / "a.mod", c.what);
+    WriteText(top / "a.mod", c.what);
     ASSERT_EQ(ThrowAway((top / "a.mod").string(), "").outcome, TrashOutcome::kTrashed);
-    EXPECT_EQ(Read(top / c.want / "files" / "a.mod"), c.what);
+    EXPECT_EQ(ReadText(top / c.want / "files" / "a.mod"), c.what);
     if (c.link) {
       EXPECT_TRUE(Names(shared).empty());
     }
@@ -236,9 +224,9 @@ TEST_F(Trash, ABindMountIsAMountOfItsOwn) {
   ASSERT_EQ(::stat(bound.c_str(), &a), 0);
   ASSERT_EQ(::stat(dir.c_str(), &b), 0);
   EXPECT_EQ(a.st_dev, b.st_dev);
-  Write(bound / "a.mod", "a");
+  WriteText(bound / "a.mod", "a");
   ASSERT_EQ(ThrowAway((bound / "a.mod").string(), home.string()).outcome, TrashOutcome::kTrashed);
-  EXPECT_EQ(Read(bound / (".Trash-" + Uid()) / "files" / "a.mod"), "a");
+  EXPECT_EQ(ReadText(bound / (".Trash-" + Uid()) / "files" / "a.mod"), "a");
   EXPECT_FALSE(fs::exists(dir / "home"));
 }
 
@@ -248,7 +236,7 @@ TEST_F(Trash, AFileThatNoTrashTakesStays) {
   const fs::path top = dir / "mnt";
   SKIP_WITHOUT_MOUNTS(MountTmpfs(top));
   const fs::path home = dir / "home" / "Trash";
-  Write(top / "a.mod", "a");
+  WriteText(top / "a.mod", "a");
 
   // The top trash a link to a directory of the user's, or someone else's.
   fs::create_directory(dir / "target");
@@ -270,7 +258,7 @@ TEST_F(Trash, AFileThatNoTrashTakesStays) {
   result = ThrowAway((top / "a.mod").string(), home.string());
   EXPECT_EQ(result.outcome, TrashOutcome::kKept);
   EXPECT_EQ(result.error, EROFS);
-  EXPECT_EQ(Read(top / "a.mod"), "a");
+  EXPECT_EQ(ReadText(top / "a.mod"), "a");
   EXPECT_FALSE(fs::exists(dir / "home"));
 }
 
