@@ -12,8 +12,6 @@ testdata="$(cd "$(dirname "$0")/../../identify/testdata" && pwd)"
 e2e_start 80 25
 W="$E2E_WORK"
 music="$W/music"
-mkdir -m 700 "$W/run"
-e2e_type "export XDG_RUNTIME_DIR='$W/run'"
 mkdir -p "$music"
 
 cat >"$W/rec" <<'SCRIPT'
